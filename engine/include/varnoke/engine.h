@@ -1,0 +1,121 @@
+// Varnoke conversion engine: reads a tab-separated text table of points and
+// writes a point shapefile set (.shp, .shx, .dbf, .cpg) with a .LOG of the run.
+//
+// Names, values and paths are byte strings, passed through unchanged. The
+// engine knows no user-interface toolkit: it talks to the user only through
+// the UserMessage its caller hands in, and answers with results, never with
+// exceptions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnoke {
+
+// The attribute type of a column. The values are the shapefile library's
+// type codes (FTString, FTInteger, FTDouble) and are handed to it unchanged.
+enum class FieldKind : std::int32_t { String = 0, Integer = 1, Float = 2 };
+
+// One column of the input table.
+struct FieldInfo {
+    std::string name;  // exactly as written in the header
+    bool exported = true;
+    bool isX = false;
+    bool isY = false;
+    FieldKind type = FieldKind::String;
+
+    bool operator==(const FieldInfo&) const = default;
+};
+
+// The ordered column list: position i describes the i-th token of every line.
+using FieldList = std::vector<FieldInfo>;
+
+// Shows the user one fixed message and returns when the user has seen it
+// (the dialog: a modal box with an OK button; the command line: a line on
+// standard error; tests: a recorded text). May be empty: then nothing shows.
+using UserMessage = std::function<void(const std::string& text)>;
+
+// The texts the engine shows, word for word.
+namespace msg {
+inline constexpr const char* kHeaderNotFound = "TXT File is not found.";
+inline constexpr const char* kNoAttributeField =
+    "At least one field have to be specified for exporting.";
+inline constexpr const char* kInputNotFound = "TXT file is not found.";
+inline constexpr const char* kShpExists = "Shp file is already exist.";
+inline constexpr const char* kInputIsOutput = "TXT file is the same as an output file.";
+inline constexpr const char* kCannotCreateShp = "Could not create SHP File.";
+inline constexpr const char* kCannotCreateDbf = "Could not create DBF File.";
+inline constexpr const char* kCannotCreateLog = "Could not create LOG File.";
+inline constexpr const char* kCannotCreateField = "Could not create field.";
+inline constexpr const char* kCannotWrite = "Could not write output files.";
+inline constexpr const char* kCannotRead = "Could not read TXT file.";
+} // namespace msg
+
+// Reads the column names from the first line of the text file at `path` into
+// `fields`, every column an exported String. False (after showing "TXT File
+// is not found.") when the file cannot be opened; `fields` is then unchanged.
+bool LoadFieldsFromHeader(const std::string& path, FieldList& fields,
+                          const UserMessage& message);
+
+// The number of attribute fields: exported and neither X nor Y.
+unsigned CountAttributeFields(const FieldList& fields);
+
+// Copies the digits and points of `source` to `destination`, in order, and
+// keeps one minus sign: the first, when no digit or point came before it.
+// `destination` holds at least source.size() + 1 bytes; the result is
+// NUL-terminated and its length returned.
+std::size_t KeepNumericChars(std::string_view source, char* destination);
+std::string KeepNumericChars(std::string_view source);
+
+// The output path without its extension: the extension is the part of the
+// last path component ('/' and '\' separate components) from its last '.'.
+std::string StripExtension(const std::string& path);
+
+// True when something exists at `path`.
+bool FileExists(const std::string& path);
+
+// How far a run has come; see RunOptions::progress.
+struct ConversionProgress {
+    std::uint64_t bytesRead = 0;
+    std::uint64_t totalBytes = 0; // the input's size when the run started
+    long points = 0;
+};
+using ProgressCallback = std::function<void(const ConversionProgress&)>;
+
+struct FileOps; // low-level file access, replaced by tests (see fileops.h)
+
+struct RunOptions {
+    // Called after each block of input has been converted, and once at the
+    // end. Without it the run does no progress work at all.
+    ProgressCallback progress;
+    // File access for the output files; null means the real file system.
+    const FileOps* fileOps = nullptr;
+};
+
+struct RunResult {
+    // The run wrote the log's count line: also when a data line stopped it.
+    bool completed = false;
+    // A data line whose values did not match the header stopped the run.
+    bool stopped = false;
+    // That line, 1-based; the header is line 1. 0 when not stopped.
+    long stoppedLine = 0;
+    // Points written; -1 when a line stopped the run.
+    long recordCount = 0;
+    // The .LOG file's path, once the names are known.
+    std::string logPath;
+
+    explicit operator bool() const { return completed; }
+};
+
+// Converts the text table at `inputPath` into the shapefile set named after
+// `outputPath`, with the columns and roles of `fields`. Every result with
+// completed == false has shown exactly one message.
+RunResult RunConversion(const std::string& outputPath, const std::string& inputPath,
+                        const FieldList& fields, const UserMessage& message,
+                        const RunOptions& options = {});
+
+} // namespace varnoke

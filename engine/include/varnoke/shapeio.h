@@ -1,0 +1,26 @@
+// The attribute table's columns and values, and closing the shape set. Kept
+// apart from engine.h, as it speaks the shapefile library's handle types.
+#pragma once
+
+#include <string_view>
+
+#include <shapefil.h>
+#include <varnoke/engine.h>
+
+namespace varnoke {
+
+// Adds one column per attribute field of `fields` to the fresh, empty table:
+// String C(250), Integer N(18,0), Float N(18,8), named after the field. On
+// the first column the library refuses, shows "Could not create field." and
+// returns false; columns added before stay.
+bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message);
+
+// Converts `token` as a column of `kind` stores it and writes it into record
+// `record`, column `column` of the table.
+void WriteAttribute(DBFHandle table, int record, int column, FieldKind kind,
+                    std::string_view token);
+
+// Closes the shape handle, then the table handle; either may be null.
+void CloseOutputs(SHPHandle shapes, DBFHandle table);
+
+} // namespace varnoke

@@ -1,0 +1,276 @@
+#include "FileOps.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnoke {
+
+const FileOps& DefaultFileOps() {
+    static const FileOps ops;
+    return ops;
+}
+
+namespace {
+
+thread_local HookContext* tContext = nullptr;
+
+bool Allowed(const HookContext& context, FileOp op, const std::string& path) {
+    if (context.ops == nullptr || context.ops->Allows(op, path)) {
+        return true;
+    }
+    errno = EIO;
+    return false;
+}
+
+BufferedFile* FileOf(SAFile file) { return reinterpret_cast<BufferedFile*>(file); }
+
+SAFile HookOpen(const char* path, const char* access) {
+    if (tContext == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<SAFile>(BufferedFile::Open(path, access, *tContext));
+}
+
+SAOffset HookRead(void* data, SAOffset size, SAOffset count, SAFile file) {
+    if (size == 0) {
+        return 0;
+    }
+    return FileOf(file)->Read(data, size * count) / size;
+}
+
+SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
+    if (size == 0) {
+        return 0;
+    }
+    return FileOf(file)->Write(data, size * count) / size;
+}
+
+SAOffset HookSeek(SAFile file, SAOffset offset, int whence) {
+    return FileOf(file)->Seek(static_cast<std::int64_t>(offset), whence) ? 0 : static_cast<SAOffset>(-1);
+}
+
+SAOffset HookTell(SAFile file) { return FileOf(file)->Tell(); }
+
+int HookFlush(SAFile file) { return FileOf(file)->Flush() ? 0 : EOF; }
+
+int HookClose(SAFile file) { return FileOf(file)->Close() ? 0 : EOF; }
+
+int HookRemove(const char* path) { return ::unlink(path); }
+
+void HookError(const char* message) {
+    // The library's diagnostics are for the run to weigh, never for the
+    // user's terminal.
+    if (tContext != nullptr) {
+        tContext->libraryError = message;
+    }
+}
+
+double HookAtof(const char* text) { return std::strtod(text, nullptr); }
+
+} // namespace
+
+bool WriteFully(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+BufferedFile::BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context)
+    : fd_(fd), path_(std::move(path)), context_(context), size_(size) {}
+
+BufferedFile* BufferedFile::Open(const std::string& path, const char* access,
+                                 HookContext& context) {
+    if (!Allowed(context, FileOp::Open, path)) {
+        return nullptr;
+    }
+    const bool update = std::strchr(access, '+') != nullptr;
+    int flags = O_CLOEXEC;
+    switch (access[0]) {
+    case 'r':
+        flags |= update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    auto* file = new BufferedFile(fd, path, static_cast<std::uint64_t>(info.st_size), context);
+    if (access[0] == 'a') {
+        file->position_ = file->size_;
+    }
+    return file;
+}
+
+void BufferedFile::Fail() {
+    failed_ = true;
+    context_.failed = true;
+}
+
+bool BufferedFile::WriteOut() {
+    if (bufferLength_ == 0) {
+        return !failed_;
+    }
+    const std::size_t length = bufferLength_;
+    bufferLength_ = 0;
+    if (failed_ || !WriteFully(fd_, buffer_.get(), length, bufferStart_)) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+std::size_t BufferedFile::Read(void* data, std::size_t size) {
+    if (!Allowed(context_, FileOp::Read, path_) || !WriteOut()) {
+        return 0;
+    }
+    std::size_t done = 0;
+    auto* out = static_cast<char*>(data);
+    while (done < size) {
+        const ssize_t got = ::pread(fd_, out + done, size - done, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+        position_ += static_cast<std::uint64_t>(got);
+    }
+    return done;
+}
+
+std::size_t BufferedFile::Write(const void* data, std::size_t size) {
+    if (failed_ || !Allowed(context_, FileOp::Write, path_)) {
+        Fail();
+        return 0;
+    }
+    const std::uint64_t end = position_ + size;
+    if (bufferLength_ > 0 &&
+        (position_ < bufferStart_ || position_ > bufferStart_ + bufferLength_ ||
+         end > bufferStart_ + kCapacity)) {
+        if (!WriteOut()) {
+            return 0;
+        }
+    }
+    if (bufferLength_ == 0) {
+        bufferStart_ = position_;
+    }
+    if (size >= kCapacity) {
+        if (!WriteFully(fd_, static_cast<const char*>(data), size, position_)) {
+            Fail();
+            return 0;
+        }
+    } else {
+        if (!buffer_) {
+            buffer_ = std::make_unique<char[]>(kCapacity);
+        }
+        std::memcpy(buffer_.get() + (position_ - bufferStart_), data, size);
+        bufferLength_ = std::max(bufferLength_, static_cast<std::size_t>(end - bufferStart_));
+    }
+    position_ = end;
+    size_ = std::max(size_, end);
+    return size;
+}
+
+bool BufferedFile::Seek(std::int64_t offset, int whence) {
+    if (!Allowed(context_, FileOp::Seek, path_)) {
+        Fail();
+        return false;
+    }
+    std::int64_t target;
+    switch (whence) {
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = static_cast<std::int64_t>(position_) + offset;
+        break;
+    case SEEK_END:
+        target = static_cast<std::int64_t>(size_) + offset;
+        break;
+    default:
+        errno = EINVAL;
+        return false;
+    }
+    if (target < 0) {
+        errno = EINVAL;
+        return false;
+    }
+    position_ = static_cast<std::uint64_t>(target);
+    return true;
+}
+
+bool BufferedFile::Flush() {
+    if (!Allowed(context_, FileOp::Flush, path_)) {
+        Fail();
+        return false;
+    }
+    return WriteOut();
+}
+
+bool BufferedFile::Close() {
+    bool ok = WriteOut();
+    if (!Allowed(context_, FileOp::Close, path_)) {
+        ok = false;
+    }
+    if (::close(fd_) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        Fail();
+    }
+    delete this;
+    return ok;
+}
+
+HookScope::HookScope(HookContext& context) : previous_(tContext) {
+    context.hooks.FOpen = HookOpen;
+    context.hooks.FRead = HookRead;
+    context.hooks.FWrite = HookWrite;
+    context.hooks.FSeek = HookSeek;
+    context.hooks.FTell = HookTell;
+    context.hooks.FFlush = HookFlush;
+    context.hooks.FClose = HookClose;
+    context.hooks.Remove = HookRemove;
+    context.hooks.Error = HookError;
+    context.hooks.Atof = HookAtof;
+    tContext = &context;
+}
+
+HookScope::~HookScope() { tContext = previous_; }
+
+} // namespace varnoke

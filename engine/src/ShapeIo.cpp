@@ -1,0 +1,57 @@
+#include <varnoke/shapeio.h>
+
+#include <string>
+#include <vector>
+
+#include <varnoke/values.h>
+
+namespace varnoke {
+
+bool CreateAttributeColumns(const FieldList& fields, DBFHandle table,
+                            const UserMessage& message) {
+    for (const FieldInfo& field : fields) {
+        ColumnLayout layout;
+        if (!field.exported || field.isX || field.isY || !LayoutFor(field.type, layout)) {
+            continue;
+        }
+        // The table keeps 10 bytes of a name; never let that cut split a
+        // character.
+        const std::string name = field.name.substr(0, Utf8SafeCut(field.name, 10));
+        if (DBFAddField(table, name.c_str(), static_cast<DBFFieldType>(field.type), layout.width,
+                        layout.decimals) == -1) {
+            if (message) {
+                message(msg::kCannotCreateField);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteAttribute(DBFHandle table, int record, int column, FieldKind kind,
+                    std::string_view token) {
+    ColumnLayout layout;
+    if (!LayoutFor(kind, layout)) {
+        return;
+    }
+    std::vector<char> scratch(token.size() + 1);
+    if (kind == FieldKind::String) {
+        const std::string value(token.substr(0, Utf8SafeCut(token, layout.width)));
+        DBFWriteStringAttribute(table, record, column, value.c_str());
+        return;
+    }
+    std::string value(static_cast<std::size_t>(layout.width), ' ');
+    FormatColumnValue(kind, token, layout.width, value.data(), scratch.data());
+    DBFWriteAttributeDirectly(table, record, column, value.data());
+}
+
+void CloseOutputs(SHPHandle shapes, DBFHandle table) {
+    if (shapes != nullptr) {
+        SHPClose(shapes);
+    }
+    if (table != nullptr) {
+        DBFClose(table);
+    }
+}
+
+} // namespace varnoke
