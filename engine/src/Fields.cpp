@@ -5,8 +5,7 @@
 
 namespace varnoke {
 
-bool LoadFieldsFromHeader(const std::string& path, FieldList& fields,
-                          const UserMessage& message) {
+bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message) {
     LineReader reader;
     if (!reader.Open(path, DefaultFileOps())) {
         if (message) {

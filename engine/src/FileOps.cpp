@@ -27,7 +27,9 @@ bool Allowed(const HookContext& context, FileOp op, const std::string& path) {
     return false;
 }
 
-BufferedFile* FileOf(SAFile file) { return reinterpret_cast<BufferedFile*>(file); }
+BufferedFile* FileOf(SAFile file) {
+    return reinterpret_cast<BufferedFile*>(file);
+}
 
 SAFile HookOpen(const char* path, const char* access) {
     if (tContext == nullptr) {
@@ -51,16 +53,26 @@ SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
 }
 
 SAOffset HookSeek(SAFile file, SAOffset offset, int whence) {
-    return FileOf(file)->Seek(static_cast<std::int64_t>(offset), whence) ? 0 : static_cast<SAOffset>(-1);
+    return FileOf(file)->Seek(static_cast<std::int64_t>(offset), whence)
+               ? 0
+               : static_cast<SAOffset>(-1);
 }
 
-SAOffset HookTell(SAFile file) { return FileOf(file)->Tell(); }
+SAOffset HookTell(SAFile file) {
+    return FileOf(file)->Tell();
+}
 
-int HookFlush(SAFile file) { return FileOf(file)->Flush() ? 0 : EOF; }
+int HookFlush(SAFile file) {
+    return FileOf(file)->Flush() ? 0 : EOF;
+}
 
-int HookClose(SAFile file) { return FileOf(file)->Close() ? 0 : EOF; }
+int HookClose(SAFile file) {
+    return FileOf(file)->Close() ? 0 : EOF;
+}
 
-int HookRemove(const char* path) { return ::unlink(path); }
+int HookRemove(const char* path) {
+    return ::unlink(path);
+}
 
 void HookError(const char* message) {
     // The library's diagnostics are for the run to weigh, never for the
@@ -70,7 +82,9 @@ void HookError(const char* message) {
     }
 }
 
-double HookAtof(const char* text) { return std::strtod(text, nullptr); }
+double HookAtof(const char* text) {
+    return std::strtod(text, nullptr);
+}
 
 } // namespace
 
@@ -271,6 +285,8 @@ HookScope::HookScope(HookContext& context) : previous_(tContext) {
     tContext = &context;
 }
 
-HookScope::~HookScope() { tContext = previous_; }
+HookScope::~HookScope() {
+    tContext = previous_;
+}
 
 } // namespace varnoke

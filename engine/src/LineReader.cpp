@@ -8,7 +8,9 @@
 
 namespace varnoke {
 
-LineReader::~LineReader() { Close(); }
+LineReader::~LineReader() {
+    Close();
+}
 
 bool LineReader::Open(const std::string& path, const FileOps& ops) {
     Close();

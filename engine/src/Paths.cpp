@@ -16,6 +16,8 @@ std::string StripExtension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) != -1; }
+bool FileExists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) != -1;
+}
 
 } // namespace varnoke

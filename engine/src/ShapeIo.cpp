@@ -7,8 +7,7 @@
 
 namespace varnoke {
 
-bool CreateAttributeColumns(const FieldList& fields, DBFHandle table,
-                            const UserMessage& message) {
+bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message) {
     for (const FieldInfo& field : fields) {
         ColumnLayout layout;
         if (!field.exported || field.isX || field.isY || !LayoutFor(field.type, layout)) {

@@ -149,7 +149,8 @@ void FormatFixed(double value, int decimals, int width, char* out) {
             std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
         length = static_cast<std::size_t>(result.ptr - text);
     } else {
-        length = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.*f", decimals, value));
+        length =
+            static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.*f", decimals, value));
     }
     StoreRightAligned(text, length, width, out);
 }

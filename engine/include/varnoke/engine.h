@@ -22,7 +22,7 @@ enum class FieldKind : std::int32_t { String = 0, Integer = 1, Float = 2 };
 
 // One column of the input table.
 struct FieldInfo {
-    std::string name;  // exactly as written in the header
+    std::string name; // exactly as written in the header
     bool exported = true;
     bool isX = false;
     bool isY = false;
@@ -58,8 +58,7 @@ inline constexpr const char* kCannotRead = "Could not read TXT file.";
 // Reads the column names from the first line of the text file at `path` into
 // `fields`, every column an exported String. False (after showing "TXT File
 // is not found.") when the file cannot be opened; `fields` is then unchanged.
-bool LoadFieldsFromHeader(const std::string& path, FieldList& fields,
-                          const UserMessage& message);
+bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message);
 
 // The number of attribute fields: exported and neither X nor Y.
 unsigned CountAttributeFields(const FieldList& fields);

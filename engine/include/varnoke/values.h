@@ -49,7 +49,6 @@ bool FormatInteger(std::string_view filtered, int width, char* out);
 // Writes the `width` bytes a column of `kind` stores for the raw `token`
 // (String: the token cut to the width and padded with blanks). `scratch`
 // holds at least token.size() + 1 bytes.
-void FormatColumnValue(FieldKind kind, std::string_view token, int width, char* out,
-                       char* scratch);
+void FormatColumnValue(FieldKind kind, std::string_view token, int width, char* out, char* scratch);
 
 } // namespace varnoke

@@ -1,0 +1,50 @@
+#include <varnoke/engine.h>
+
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+TEST(StripExtension, RemovesTheExtensionOfTheLastComponent) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\gis\\wells.shp", "C:\\gis\\wells"},
+        {"C:\\data.old\\wells", "C:\\data.old\\wells"},
+        {"/data.old/wells", "/data.old/wells"},
+        {"/gis/wells.tar.shp", "/gis/wells.tar"},
+        {"wells", "wells"},
+        {"", ""},
+        {"/gis/.shp", "/gis/"},
+        {"/gis/wells.", "/gis/wells"},
+        {"/gis/", "/gis/"},
+        {std::string(5000, 'd') + "/wells.shp", std::string(5000, 'd') + "/wells"},
+    };
+    for (const auto& [path, base] : cases) {
+        EXPECT_EQ(StripExtension(path), base) << path;
+    }
+}
+
+TEST_F(TempDirTest, FileExistsSeesFilesAndFolders) {
+    EXPECT_TRUE(FileExists(Write("a.txt", "")));
+    EXPECT_TRUE(FileExists(dir));
+    EXPECT_FALSE(FileExists(Path("b.txt")));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
+    // Longer than any fixed path buffer of old: 40 folders of 100 bytes.
+    std::string deep = dir;
+    for (int i = 0; i < 40; ++i) {
+        deep += "/" + std::string(100, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    }
+    const std::string input = Write("in.txt", "A\tX\na\t1\n");
+    FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
+    const RunResult result = RunConversion(deep + "/wells.shp", input, fields, Recorder());
+    EXPECT_TRUE(result.completed);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(result.logPath, deep + "/wells.LOG");
+    EXPECT_TRUE(FileExists(deep + "/wells.dbf"));
+}
+
+} // namespace
+} // namespace varnoke::test
