@@ -123,6 +123,7 @@ private:
     int recordLength_ = 0;
     long recordCount_ = 0;
     bool readFailed_ = false;
+    bool logOpened_ = false;
 };
 
 RunResult Conversion::Run(const std::string& outputPath, const std::string& inputPath) {
@@ -165,6 +166,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         table_ = nullptr;
         return Refuse(msg::kCannotCreateLog);
     }
+    logOpened_ = true;
     if (!CreateAttributeColumns(fields_, table_, message_)) {
         return result_; // the message has been shown
     }
@@ -317,6 +319,11 @@ RunResult Conversion::Fail(const char* text) {
     for (const std::string* file :
          {&names_.shpFile, &names_.shxFile, &names_.dbfFile, &names_.cpgFile}) {
         ::unlink(file->c_str());
+    }
+    if (log_ == nullptr && logOpened_) {
+        // The log was closed, count line and all, but its close failed: what
+        // it says can no longer be trusted, so write it anew.
+        log_ = BufferedFile::Open(names_.log, "w", context_);
     }
     if (log_ != nullptr) {
         WriteLog("Record Count: -1\n");

@@ -1,0 +1,150 @@
+// Runs whose output files fail under them: every failure must reach the run,
+// which then reports it and leaves no incomplete shapefile set behind.
+#include <varnoke/engine.h>
+#include <varnoke/fileops.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sys/mount.h>
+
+#include "ShapeSet.h"
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+std::string Table(int lines, int nameBytes = 20) {
+    std::string table = "NAME\tEAST\tNORTH\tDEPTH\n";
+    for (int i = 0; i < lines; ++i) {
+        table += std::string(static_cast<std::size_t>(nameBytes), static_cast<char>('a' + i % 26)) +
+                 "\t" + std::to_string(i) + ".5\t-" + std::to_string(i) + "\t" +
+                 std::to_string(i * 3) + "\n";
+    }
+    return table;
+}
+
+FieldList Fields() {
+    return MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}});
+}
+
+bool IsOutput(const std::string& path) { return !path.ends_with("in.txt"); }
+
+const char* Name(FileOp op) {
+    switch (op) {
+    case FileOp::Open:
+        return "open";
+    case FileOp::Read:
+        return "read";
+    case FileOp::Write:
+        return "write";
+    case FileOp::Seek:
+        return "seek";
+    case FileOp::Flush:
+        return "flush";
+    case FileOp::Close:
+        return "close";
+    }
+    return "?";
+}
+
+class FailingFileTest : public TempDirTest {
+public:
+    // What is left after a failed run must be a refusal the user is told of
+    // and, for a write failure, no shapefile set at all.
+    void ExpectCleanFailure(const RunResult& result, const std::string& base,
+                            const std::string& trace) {
+        EXPECT_FALSE(result.completed) << trace;
+        ASSERT_EQ(messages.size(), 1u) << trace;
+        const std::string& text = messages[0];
+        EXPECT_TRUE(text == "Could not write output files." || text == "Could not create SHP File." ||
+                    text == "Could not create DBF File." || text == "Could not create LOG File.")
+            << trace << ": " << text;
+        if (text == "Could not write output files.") {
+            for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
+                EXPECT_FALSE(Exists(base + extension)) << trace << ": " << extension;
+            }
+            const std::string log = Read(base + ".LOG");
+            EXPECT_TRUE(log.empty() || log.ends_with("Record Count: -1\n")) << trace << ": " << log;
+        }
+    }
+};
+
+TEST_F(FailingFileTest, EveryFailedWriteSeekFlushOrCloseFailsTheRun) {
+    const std::string input = Write("in.txt", Table(3000, 200)); // beyond one buffer of output
+    std::map<FileOp, int> counts;
+    FileOps counting;
+    counting.allow = [&](FileOp op, const std::string& path) {
+        if (IsOutput(path)) {
+            ++counts[op];
+        }
+        return true;
+    };
+    RunOptions options;
+    options.fileOps = &counting;
+    ASSERT_TRUE(RunConversion(Path("full.shp"), input, Fields(), Recorder(), options).completed);
+    ASSERT_TRUE(messages.empty());
+
+    int run = 0;
+    for (FileOp op : {FileOp::Write, FileOp::Seek, FileOp::Flush, FileOp::Close}) {
+        const int total = counts[op];
+        // Every one of the first and last operations, and a sample between.
+        for (int n = 1; n <= total; n += (n < 40 || n > total - 40) ? 1 : total / 25) {
+            const std::string base = Path("r" + std::to_string(run++));
+            int seen = 0;
+            FileOps failing;
+            failing.allow = [&](FileOp o, const std::string& path) {
+                return !(o == op && IsOutput(path) && ++seen == n);
+            };
+            options.fileOps = &failing;
+            messages.clear();
+            const RunResult result =
+                RunConversion(base + ".shp", input, Fields(), Recorder(), options);
+            ExpectCleanFailure(result, base, std::string(Name(op)) + " " + std::to_string(n));
+        }
+    }
+}
+
+TEST_F(FailingFileTest, AReadErrorInTheMiddleOfTheInputFailsTheRun) {
+    const std::string input = Write("in.txt", Table(20000, 150)); // several read blocks
+    int reads = 0;
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        return !(op == FileOp::Read && !IsOutput(path) && ++reads == 2);
+    };
+    RunOptions options;
+    options.fileOps = &ops;
+    const RunResult result = RunConversion(Path("out.shp"), input, Fields(), Recorder(), options);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not read TXT file."});
+    for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
+        EXPECT_FALSE(Exists(Path(std::string("out") + extension))) << extension;
+    }
+    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: -1\n");
+}
+
+TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
+    const std::string disk = Path("disk");
+    std::filesystem::create_directory(disk);
+    if (::mount("varnoke-test", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "); needs root or CAP_SYS_ADMIN";
+    }
+    const std::string input = Write("in.txt", Table(4000, 200)); // about 1.9 MB of output
+    const RunResult result = RunConversion(disk + "/out.shp", input, Fields(), Recorder());
+    ExpectCleanFailure(result, disk + "/out", "full disk");
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not write output files."});
+
+    // The space is free again, and a smaller table now fits.
+    messages.clear();
+    const std::string small = Write("small.txt", Table(10));
+    const RunResult retry = RunConversion(disk + "/out.shp", small, Fields(), Recorder());
+    EXPECT_TRUE(retry.completed);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadShapeSet(disk + "/out").points.size(), 10u);
+    ::umount2(disk.c_str(), MNT_DETACH);
+}
+
+} // namespace
+} // namespace varnoke::test
