@@ -58,6 +58,17 @@ void SetToday(DBFHandle table) {
     }
 }
 
+unsigned CountColumns(const FieldList& fields) {
+    unsigned count = 0;
+    for (const FieldInfo& field : fields) {
+        ColumnLayout layout;
+        if (field.exported && !field.isX && !field.isY && LayoutFor(field.type, layout)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // What the run does with the token at one position of a line.
 struct ColumnPlan {
     enum class Role { Ignore, X, Y, Attribute } role = Role::Ignore;
@@ -127,7 +138,9 @@ private:
 };
 
 RunResult Conversion::Run(const std::string& outputPath, const std::string& inputPath) {
-    if (CountAttributeFields(fields_) == 0) {
+    // An attribute field of a kind that gets no column does not count: a
+    // table without columns cannot hold the points' records.
+    if (CountAttributeFields(fields_) == 0 || CountColumns(fields_) == 0) {
         return Refuse(msg::kNoAttributeField);
     }
     if (!input_.Open(inputPath, ops_)) {

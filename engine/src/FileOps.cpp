@@ -39,14 +39,16 @@ SAFile HookOpen(const char* path, const char* access) {
 }
 
 SAOffset HookRead(void* data, SAOffset size, SAOffset count, SAFile file) {
-    if (size == 0) {
+    if (size == 0 || count == 0) {
         return 0;
     }
     return FileOf(file)->Read(data, size * count) / size;
 }
 
 SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
-    if (size == 0) {
+    // The library writes zero items from a null pointer, for instance the
+    // descriptors of a table without columns.
+    if (size == 0 || count == 0) {
         return 0;
     }
     return FileOf(file)->Write(data, size * count) / size;

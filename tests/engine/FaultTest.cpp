@@ -29,7 +29,9 @@ FieldList Fields() {
     return MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}});
 }
 
-bool IsOutput(const std::string& path) { return !path.ends_with("in.txt"); }
+bool IsOutput(const std::string& path) {
+    return !path.ends_with("in.txt");
+}
 
 const char* Name(FileOp op) {
     switch (op) {
@@ -58,8 +60,9 @@ public:
         EXPECT_FALSE(result.completed) << trace;
         ASSERT_EQ(messages.size(), 1u) << trace;
         const std::string& text = messages[0];
-        EXPECT_TRUE(text == "Could not write output files." || text == "Could not create SHP File." ||
-                    text == "Could not create DBF File." || text == "Could not create LOG File.")
+        EXPECT_TRUE(text == "Could not write output files." ||
+                    text == "Could not create SHP File." || text == "Could not create DBF File." ||
+                    text == "Could not create LOG File.")
             << trace << ": " << text;
         if (text == "Could not write output files.") {
             for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {

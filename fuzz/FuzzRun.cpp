@@ -1,0 +1,131 @@
+#include "FuzzRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include <shapefil.h>
+#include <varnoke/engine.h>
+
+namespace varnoke::fuzz {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The number of data lines before line `stop` (1-based, header is line 1)
+// that hold something once their line end is removed: a model of the line
+// rules written apart from the engine's reader.
+long NonBlankLinesBefore(std::string_view table, long stop) {
+    if (table.substr(0, 3) == "\xEF\xBB\xBF") {
+        table.remove_prefix(3);
+    }
+    long line = 0;
+    long nonBlank = 0;
+    while (!table.empty() && line + 1 < stop) {
+        const std::size_t end = table.find('\n');
+        std::string_view text = table.substr(0, end);
+        table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
+        ++line;
+        text = text.substr(0, text.find('\0'));
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+        }
+        if (line > 1 && !text.empty()) {
+            ++nonBlank;
+        }
+    }
+    return nonBlank;
+}
+
+} // namespace
+
+std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::string& folder) {
+    std::size_t options = 0;
+    if (size > 0) {
+        options = std::min<std::size_t>(data[0] % 17, size - 1);
+    }
+    const std::size_t skip = size > 0 ? 1 + options : 0;
+    const std::string_view table(reinterpret_cast<const char*>(data) + skip, size - skip);
+
+    const std::string input = folder + "/in.txt";
+    const std::string base = folder + "/out";
+    {
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
+        out.write(table.data(), static_cast<std::streamsize>(table.size()));
+    }
+    std::vector<std::string> messages;
+    const UserMessage record = [&](const std::string& text) { messages.push_back(text); };
+
+    FieldList fields;
+    if (!LoadFieldsFromHeader(input, fields, record) || !messages.empty()) {
+        return "the header of a written file could not be read";
+    }
+    for (std::size_t i = 0; i < options && i < fields.size(); ++i) {
+        const std::uint8_t o = data[1 + i];
+        fields[i].exported = (o & 1) == 0;
+        fields[i].isX = (o & 2) != 0;
+        fields[i].isY = (o & 4) != 0;
+        fields[i].type = static_cast<FieldKind>((o >> 3) & 3);
+    }
+
+    const RunResult result = RunConversion(base + ".shp", input, fields, record);
+    std::string failure;
+    if (!result.completed) {
+        if (messages.size() != 1) {
+            failure = "a failed run showed " + std::to_string(messages.size()) + " messages";
+        }
+    } else if (!messages.empty()) {
+        failure = "a completed run showed a message: " + messages[0];
+    } else {
+        SHPHandle shapes = SHPOpen((base + ".shp").c_str(), "rb");
+        DBFHandle dbf = DBFOpen((base + ".dbf").c_str(), "rb");
+        int shapeCount = -1;
+        if (shapes != nullptr) {
+            SHPGetInfo(shapes, &shapeCount, nullptr, nullptr, nullptr);
+        }
+        const int records = dbf != nullptr ? DBFGetRecordCount(dbf) : -1;
+        const long indexRecords = static_cast<long>(ReadFile(base + ".shx").size()) - 100;
+        const std::string log = ReadFile(base + ".LOG");
+        if (shapes == nullptr || dbf == nullptr) {
+            failure = "the written set does not open";
+        } else if (shapeCount != records || indexRecords != 8L * shapeCount) {
+            failure = "shp, shx and dbf hold different numbers of records";
+        } else if (result.stopped) {
+            const long before = NonBlankLinesBefore(table, result.stoppedLine);
+            if (!log.starts_with("Erorr Line: ") || !log.ends_with("\nRecord Count: -1\n")) {
+                failure = "a stopped run's log is not an error line and -1";
+            } else if (shapeCount != before) {
+                failure = "a stopped run holds " + std::to_string(shapeCount) +
+                          " points, not the " + std::to_string(before) +
+                          " lines before the error line";
+            }
+        } else if (log != "Record Count: " + std::to_string(shapeCount) + "\n") {
+            failure = "the log's count is not the number of records";
+        } else if (shapeCount != NonBlankLinesBefore(table, 1L << 62)) {
+            failure = "a full run did not convert every line";
+        }
+        if (shapes != nullptr) {
+            SHPClose(shapes);
+        }
+        if (dbf != nullptr) {
+            DBFClose(dbf);
+        }
+    }
+    for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
+        ::unlink((base + extension).c_str());
+    }
+    ::unlink(input.c_str());
+    return failure;
+}
+
+} // namespace varnoke::fuzz
