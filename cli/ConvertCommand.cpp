@@ -1,0 +1,339 @@
+#include "ConvertCommand.h"
+
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <varnoke/engine.h>
+
+#include "ProgressBar.h"
+
+#ifndef VARNOKE_VERSION
+#error "VARNOKE_VERSION must be defined by the build"
+#endif
+
+namespace varnoke::cli {
+namespace {
+
+constexpr const char* kProgram = "varnoke-convert";
+
+constexpr const char* kUsage =
+    R"(Usage: varnoke-convert [OPTIONS] INPUT OUTPUT
+       varnoke-convert --list INPUT
+
+Converts the tab-separated text table INPUT into a point shapefile named after
+OUTPUT (its .shp, .shx, .dbf and .cpg, with a .LOG of the run beside them).
+Every column of INPUT's header becomes a String attribute unless an option
+says otherwise. COLUMN is a column's name exactly as the header writes it, or,
+where no column has that name, its position (1 is the first column); write
+--x=NAME for a name that begins with '-'.
+
+Options:
+  -x, --x COLUMN         the column that holds X (may be repeated)
+  -y, --y COLUMN         the column that holds Y (may be repeated)
+  -i, --integer COLUMN   store COLUMN as Integer (may be repeated)
+  -f, --float COLUMN     store COLUMN as Float (may be repeated)
+  -s, --skip COLUMN      do not export COLUMN (may be repeated)
+  -l, --list             print the header's columns, one "POSITION<TAB>NAME"
+                         line each, and exit
+  -q, --quiet            no progress display
+  -h, --help             print this usage and exit
+      --version          print the program's version and exit
+
+X and Y columns are stored as coordinates (Float), not as attributes; without
+--x or --y that coordinate is 0. The output files must not exist yet.
+
+Exit status:
+  0  the conversion completed
+  1  the conversion was refused or failed; the message says why
+  2  the command line is wrong; nothing was created
+  3  a line whose values do not match the header stopped the conversion; the
+     points before it were written, and the LOG file names the line
+)";
+
+// What the command line asks for, before the columns are looked up.
+struct CommandLine {
+    std::string input;
+    std::string output;
+    bool hasOutput = false;
+    bool list = false;
+    bool quiet = false;
+    std::vector<std::string> x;
+    std::vector<std::string> y;
+    std::vector<std::string> integer;
+    std::vector<std::string> floating;
+    std::vector<std::string> skip;
+};
+
+enum class Parsed { Run, Help, Version, Error };
+
+struct ParseOutcome {
+    Parsed kind = Parsed::Run;
+    std::string error;
+};
+
+CLI::Option* AddColumnOption(CLI::App& app, const char* names, std::vector<std::string>& values) {
+    // One value per occurrence: "-x EAST in.txt out.shp" must leave the
+    // paths to the positionals.
+    return app.add_option(names, values)->type_name("COLUMN")->allow_extra_args(false);
+}
+
+ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
+    CLI::App app{"", kProgram};
+    app.set_version_flag("--version", VARNOKE_VERSION);
+    AddColumnOption(app, "-x,--x", line.x);
+    AddColumnOption(app, "-y,--y", line.y);
+    AddColumnOption(app, "-i,--integer", line.integer);
+    AddColumnOption(app, "-f,--float", line.floating);
+    AddColumnOption(app, "-s,--skip", line.skip);
+    app.add_flag("-l,--list", line.list);
+    app.add_flag("-q,--quiet", line.quiet);
+    app.add_option("INPUT", line.input)->required();
+    CLI::Option* output = app.add_option("OUTPUT", line.output);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return {Parsed::Help, {}};
+    } catch (const CLI::CallForVersion&) {
+        return {Parsed::Version, {}};
+    } catch (const CLI::ParseError& error) {
+        return {Parsed::Error, error.what()};
+    }
+    line.hasOutput = output->count() > 0;
+
+    const bool columnOptions = !line.x.empty() || !line.y.empty() || !line.integer.empty() ||
+                               !line.floating.empty() || !line.skip.empty();
+    if (line.list && (line.hasOutput || columnOptions)) {
+        return {Parsed::Error, "--list takes INPUT alone"};
+    }
+    if (!line.list && !line.hasOutput) {
+        return {Parsed::Error, "OUTPUT is required"};
+    }
+    return {};
+}
+
+int UsageError(std::ostream& err, const std::string& what) {
+    err << kProgram << ": " << what << '\n' << "Run with --help for more information.\n";
+    err.flush();
+    return kExitUsage;
+}
+
+std::string Quoted(const std::string& name) {
+    return '"' + name + '"';
+}
+
+std::string ColumnList(const FieldList& fields) {
+    if (fields.empty()) {
+        return "the header has no columns";
+    }
+    std::string list = "the columns are ";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) {
+            list += ", ";
+        }
+        list += std::to_string(i + 1) + " " + Quoted(fields[i].name);
+    }
+    return list;
+}
+
+// The position of the column that `column` selects: the column of that name,
+// byte for byte, or else the column at that 1-based position. On failure
+// `error` says why.
+std::optional<std::size_t> FindColumn(const FieldList& fields, const std::string& column,
+                                      std::string& error) {
+    std::vector<std::size_t> named;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == column) {
+            named.push_back(i);
+        }
+    }
+    if (named.size() == 1) {
+        return named.front();
+    }
+    if (named.size() > 1) {
+        error = "columns ";
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            if (i != 0) {
+                error += i + 1 == named.size() ? " and " : ", ";
+            }
+            error += std::to_string(named[i] + 1);
+        }
+        error += " share this name; give the column's position instead";
+        return std::nullopt;
+    }
+
+    std::size_t position = 0;
+    const char* first = column.data();
+    const char* last = first + column.size();
+    const auto [end, status] = std::from_chars(first, last, position);
+    const bool wholeNumber = !column.empty() && column.front() != '-' && column.front() != '+' &&
+                             status == std::errc{} && end == last;
+    if (wholeNumber && position >= 1 && position <= fields.size()) {
+        return position - 1;
+    }
+    error = "no column has this name";
+    if (!fields.empty()) {
+        error += ", nor is it a position from 1 to " + std::to_string(fields.size());
+    }
+    error += "; " + ColumnList(fields);
+    return std::nullopt;
+}
+
+// What the options ask of one column.
+struct ColumnChoice {
+    const char* coordinate = nullptr; // "--x" or "--y"
+    const char* type = nullptr;       // "--integer" or "--float"
+    FieldKind kind = FieldKind::String;
+};
+
+// Sets the fields' options as the command line asks. False, with `error`
+// set, on the first column that cannot be found or a combination that the
+// field options do not allow.
+bool ApplyColumnOptions(const CommandLine& line, FieldList& fields, std::string& error) {
+    std::vector<ColumnChoice> choices(fields.size());
+
+    struct Group {
+        const char* option;
+        const std::vector<std::string>& columns;
+    };
+    const Group groups[] = {{"--x", line.x},
+                            {"--y", line.y},
+                            {"--integer", line.integer},
+                            {"--float", line.floating},
+                            {"--skip", line.skip}};
+    for (const Group& group : groups) {
+        const std::string option = group.option;
+        for (const std::string& column : group.columns) {
+            std::string why;
+            const std::optional<std::size_t> found = FindColumn(fields, column, why);
+            if (!found) {
+                error = option + " " + column + ": " + why;
+                return false;
+            }
+            FieldInfo& field = fields[*found];
+            ColumnChoice& choice = choices[*found];
+            const std::string which =
+                "column " + std::to_string(*found + 1) + " " + Quoted(field.name);
+            if (option == "--x" || option == "--y") {
+                // Coordinates are read as numbers: the field editor holds
+                // them at Float.
+                field.isX = field.isX || option == "--x";
+                field.isY = field.isY || option == "--y";
+                field.type = FieldKind::Float;
+                if (choice.coordinate == nullptr) {
+                    choice.coordinate = group.option;
+                }
+            } else if (option == "--integer" || option == "--float") {
+                const FieldKind kind =
+                    option == "--integer" ? FieldKind::Integer : FieldKind::Float;
+                if (choice.coordinate != nullptr) {
+                    error = option + " " + column + ": " + which + " is given to " +
+                            choice.coordinate + ", and an X or Y column takes no type";
+                    return false;
+                }
+                if (choice.type != nullptr && choice.kind != kind) {
+                    error = option + " " + column + ": " + which + " is also given to " +
+                            choice.type + "; a column takes one type";
+                    return false;
+                }
+                choice.type = group.option;
+                choice.kind = kind;
+                field.type = kind;
+            } else {
+                field.exported = false;
+            }
+        }
+    }
+    return true;
+}
+
+int ListColumns(const FieldList& fields, const Console& console) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        console.out << i + 1 << '\t' << fields[i].name << '\n';
+    }
+    console.out.flush();
+    if (!console.out) {
+        console.err << kProgram << ": could not write the column list to standard output\n";
+        return kExitFailed;
+    }
+    return kExitCompleted;
+}
+
+int Convert(const CommandLine& line, const FieldList& fields, const Console& console) {
+    std::optional<ProgressBar> bar;
+    RunOptions options;
+    if (console.errTerminal >= 0 && !line.quiet) {
+        bar.emplace(console.err, console.errTerminal);
+        options.progress = [&bar](const ConversionProgress& progress) { bar->Update(progress); };
+    }
+    const UserMessage message = [&](const std::string& text) {
+        if (bar) {
+            bar->Clear();
+        }
+        console.err << text << '\n';
+        console.err.flush();
+    };
+
+    const RunResult result = RunConversion(line.output, line.input, fields, message, options);
+    if (bar) {
+        bar->Clear();
+    }
+    if (!result.completed) {
+        return kExitFailed; // the engine has said why
+    }
+    if (result.stopped) {
+        console.err << "Conversion stopped at line " << result.stoppedLine
+                    << ". See the LOG file.\n"
+                    << result.logPath << '\n';
+        console.err.flush();
+        return kExitStopped;
+    }
+    return kExitCompleted;
+}
+
+} // namespace
+
+int RunConvertCommand(int argc, const char* const* argv, const Console& console) {
+    CommandLine line;
+    const ParseOutcome parsed = Parse(argc, argv, line);
+    switch (parsed.kind) {
+    case Parsed::Help:
+        console.out << kUsage;
+        console.out.flush();
+        return kExitCompleted;
+    case Parsed::Version:
+        console.out << kProgram << ' ' << VARNOKE_VERSION << '\n';
+        console.out.flush();
+        return kExitCompleted;
+    case Parsed::Error:
+        return UsageError(console.err, parsed.error);
+    case Parsed::Run:
+        break;
+    }
+
+    // The header is read before anything is created, so that every column
+    // option is checked first.
+    FieldList fields;
+    const UserMessage message = [&console](const std::string& text) {
+        console.err << text << '\n';
+        console.err.flush();
+    };
+    if (!LoadFieldsFromHeader(line.input, fields, message)) {
+        return kExitFailed;
+    }
+    if (line.list) {
+        return ListColumns(fields, console);
+    }
+    std::string error;
+    if (!ApplyColumnOptions(line, fields, error)) {
+        return UsageError(console.err, error);
+    }
+    return Convert(line, fields, console);
+}
+
+} // namespace varnoke::cli

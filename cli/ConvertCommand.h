@@ -1,0 +1,25 @@
+// The command line of varnoke-convert: options, column selection and the run.
+#pragma once
+
+#include <iosfwd>
+
+namespace varnoke::cli {
+
+// The exit statuses of varnoke-convert.
+enum ExitStatus : int {
+    kExitCompleted = 0, // the run completed
+    kExitFailed = 1,    // the engine refused or failed, and said why
+    kExitUsage = 2,     // the command line is wrong; nothing was created
+    kExitStopped = 3,   // a line that does not match the header stopped the run
+};
+
+struct Console {
+    std::ostream& out; // --list, --help and --version only
+    std::ostream& err; // messages, and the progress bar on a terminal
+    int errTerminal;   // the descriptor of standard error when it is a terminal, else -1
+};
+
+// Runs varnoke-convert with the arguments of main() and returns its exit status.
+int RunConvertCommand(int argc, const char* const* argv, const Console& console);
+
+} // namespace varnoke::cli

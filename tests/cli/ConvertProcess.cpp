@@ -1,0 +1,170 @@
+#include "ConvertProcess.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace varnoke::test {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ConvertTest::SetUp() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/varnoke-cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    // The program runs in `work`; what it prints is caught outside it, so
+    // that `work` holds only the tables and what the program made.
+    work = root + "/work";
+    ASSERT_TRUE(std::filesystem::create_directory(work));
+    ASSERT_TRUE(std::filesystem::create_directory(root + "/io"));
+}
+
+void ConvertTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::string ConvertTest::Path(std::string_view name) const {
+    return work + "/" + std::string(name);
+}
+
+void ConvertTest::Write(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+std::set<std::string> ConvertTest::Listing() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd,
+                       int& pid) {
+    const std::string outPath = stdoutPath != nullptr ? stdoutPath : root + "/io/stdout";
+    const std::string errPath = root + "/io/stderr";
+
+    std::vector<std::string> argv{VARNOKE_CONVERT};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (stderrFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+    pid_t child = -1;
+    const int failed =
+        posix_spawn(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    pid = child;
+    return failed;
+}
+
+int ConvertTest::Wait(int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char* stdoutPath) {
+    ProcessResult result;
+    int pid = -1;
+    if (const int failed = Spawn(args, stdoutPath, -1, pid); failed != 0) {
+        ADD_FAILURE() << "could not start " << VARNOKE_CONVERT << ": error " << failed;
+        return result;
+    }
+    result.status = Wait(pid);
+    if (stdoutPath == nullptr) {
+        result.out = ReadFile(root + "/io/stdout");
+    }
+    result.err = ReadFile(root + "/io/stderr");
+    return result;
+}
+
+ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns) {
+    ProcessResult result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (terminal < 0) {
+        ADD_FAILURE() << "cannot open the pseudo-terminal";
+        ::close(master);
+        return result;
+    }
+    termios mode{};
+    ::tcgetattr(terminal, &mode);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(terminal, TCSANOW, &mode);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(terminal, TIOCSWINSZ, &size);
+
+    int pid = -1;
+    const int failed = Spawn(args, nullptr, terminal, pid);
+    ::close(terminal); // the child holds the only other end now
+    if (failed != 0) {
+        ADD_FAILURE() << "could not start " << VARNOKE_CONVERT << ": error " << failed;
+        ::close(master);
+        return result;
+    }
+    // Read until the child's end is closed (EIO), so that it never blocks
+    // on a full terminal buffer.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            result.err.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    ::close(master);
+    result.status = Wait(pid);
+    result.out = ReadFile(root + "/io/stdout");
+    return result;
+}
+
+} // namespace varnoke::test
