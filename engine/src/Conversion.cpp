@@ -1,15 +1,19 @@
 #include <varnoke/engine.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <varnoke/shapeio.h>
 #include <varnoke/values.h>
 
+#include "BatchQueue.h"
 #include "FileOps.h"
 #include "LineReader.h"
 #include "Tokens.h"
@@ -110,11 +114,14 @@ private:
     }
     bool PlanColumns();
     bool ConvertLines();
+    void ParseLines(BatchQueue& queue, bool pointAvailable);
+    bool WriteBatch(const Batch& batch);
     bool WriteLog(const std::string& text) {
         return log_->Write(text.data(), text.size()) == text.size();
     }
     void ReportProgress() {
-        options_.progress(ConversionProgress{input_.BytesRead(), input_.Size(), recordCount_});
+        options_.progress(ConversionProgress{bytesRead_.load(std::memory_order_relaxed),
+                                             input_.Size(), recordCount_});
     }
 
     const FieldList& fields_;
@@ -135,6 +142,8 @@ private:
     long recordCount_ = 0;
     bool readFailed_ = false;
     bool logOpened_ = false;
+    std::string errorLine_;
+    std::atomic<std::uint64_t> bytesRead_{0};
 };
 
 RunResult Conversion::Run(const std::string& outputPath, const std::string& inputPath) {
@@ -244,24 +253,18 @@ bool Conversion::PlanColumns() {
     return column == DBFGetFieldCount(table_) && recordLength_ == table_->nRecordLength;
 }
 
-bool Conversion::ConvertLines() {
+void Conversion::ParseLines(BatchQueue& queue, bool pointAvailable) {
     const std::size_t fieldCount = fields_.size();
+    const auto length = static_cast<std::size_t>(recordLength_);
     std::vector<std::string_view> tokens;
     tokens.reserve(fieldCount + 1);
-    std::vector<char> record(static_cast<std::size_t>(recordLength_));
     std::vector<char> scratch(256);
-    double x = 0.0;
-    double y = 0.0;
-    point_ = SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &x, &y, nullptr, nullptr);
-    std::uint64_t reported = 0;
+    Batch* batch = nullptr;
 
     std::string_view line;
     long lineNumber = 1;
-    if (!input_.Next(line)) { // the header
-        readFailed_ = input_.Failed();
-        return !readFailed_;
-    }
-    while (input_.Next(line)) {
+    bool more = input_.Next(line); // the header
+    while (more && input_.Next(line)) {
         ++lineNumber;
         if (line.empty()) {
             continue;
@@ -273,54 +276,106 @@ bool Conversion::ConvertLines() {
         });
         // A line whose values do not match the header is reported and stops
         // the run before anything of it reaches the shape set.
-        if (tokens.size() != fieldCount || point_ == nullptr) {
+        if (tokens.size() != fieldCount || !pointAvailable) {
             result_.stopped = true;
             result_.stoppedLine = lineNumber;
-            recordCount_ = -1;
-            std::string text = "Erorr Line: ";
-            text.append(line).push_back('\n');
-            return WriteLog(text);
+            errorLine_.assign(line);
+            break;
+        }
+        if (batch == nullptr && (batch = queue.TakeEmpty()) == nullptr) {
+            break; // the writing side has failed
         }
         if (scratch.size() <= line.size()) {
             scratch.resize(line.size() + 1);
         }
-        x = 0.0;
-        y = 0.0;
-        std::memset(record.data(), ' ', record.size());
+        char* record = batch->records.data() + batch->count * length;
+        double* point = batch->coordinates.data() + batch->count * 2;
+        point[0] = 0.0;
+        point[1] = 0.0;
+        std::memset(record, ' ', length);
         for (std::size_t i = 0; i < fieldCount; ++i) {
             const ColumnPlan& plan = plan_[i];
             switch (plan.role) {
             case ColumnPlan::Role::Ignore:
                 break;
             case ColumnPlan::Role::X:
-                x = NumericValue(tokens[i], scratch.data());
+                point[0] = NumericValue(tokens[i], scratch.data());
                 break;
             case ColumnPlan::Role::Y:
-                y = NumericValue(tokens[i], scratch.data());
+                point[1] = NumericValue(tokens[i], scratch.data());
                 break;
             case ColumnPlan::Role::Attribute:
-                FormatColumnValue(plan.kind, tokens[i], plan.width, record.data() + plan.offset,
+                FormatColumnValue(plan.kind, tokens[i], plan.width, record + plan.offset,
                                   scratch.data());
                 break;
             }
         }
-        if (!DBFWriteTuple(table_, DBFGetRecordCount(table_), record.data())) {
+        if (++batch->count * length == batch->records.size()) {
+            bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
+            queue.PutFull(batch);
+            batch = nullptr;
+        }
+    }
+    readFailed_ = input_.Failed();
+    bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
+    if (batch != nullptr) {
+        queue.PutFull(batch);
+    }
+    queue.Finish();
+}
+
+bool Conversion::WriteBatch(const Batch& batch) {
+    const auto length = static_cast<std::size_t>(recordLength_);
+    for (std::size_t r = 0; r < batch.count; ++r) {
+        if (!DBFWriteTuple(table_, DBFGetRecordCount(table_),
+                           const_cast<char*>(batch.records.data() + r * length))) {
             return false;
         }
-        point_->padfX[0] = x;
-        point_->padfY[0] = y;
-        SHPComputeExtents(point_);
+        point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
+        point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
         if (SHPWriteObject(shapes_, -1, point_) < 0 || context_.failed) {
             return false;
         }
         ++recordCount_;
-        if (options_.progress && input_.BytesRead() != reported) {
-            reported = input_.BytesRead();
+    }
+    return true;
+}
+
+bool Conversion::ConvertLines() {
+    double origin = 0.0;
+    point_ =
+        SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr, nullptr);
+    // The input is read and parsed on a thread of its own while this one
+    // writes through the library, a batch of records at a time.
+    const auto length = static_cast<std::size_t>(recordLength_);
+    const std::size_t perBatch = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
+    BatchQueue queue(4, perBatch, length);
+    std::thread reader(
+        [this, &queue, available = point_ != nullptr] { ParseLines(queue, available); });
+    bool written = true;
+    while (Batch* batch = queue.TakeFull()) {
+        if (written && !WriteBatch(*batch)) {
+            written = false;
+            queue.Cancel();
+        }
+        queue.PutEmpty(batch);
+        if (written && options_.progress) {
             ReportProgress();
         }
     }
-    readFailed_ = input_.Failed();
-    return !readFailed_ && !context_.failed;
+    reader.join();
+    if (!written || context_.failed) {
+        readFailed_ = false;
+        return false;
+    }
+    if (readFailed_) {
+        return false;
+    }
+    if (result_.stopped) {
+        recordCount_ = -1;
+        return WriteLog("Erorr Line: " + errorLine_ + "\n");
+    }
+    return true;
 }
 
 RunResult Conversion::Fail(const char* text) {
