@@ -1,0 +1,134 @@
+// Hostile input and unusable paths: the run never crashes, never loses the
+// input, and leaves a consistent set or a refusal.
+#include <varnoke/engine.h>
+#include <varnoke/fileops.h>
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ShapeSet.h"
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+class BadInputTest : public TempDirTest {
+public:
+    bool Root() const { return ::geteuid() == 0; }
+};
+
+TEST_F(BadInputTest, AHundredMegabyteLineWithoutLineEndIsOnePoint) {
+    std::string table = "NAME\tX\n";
+    table.append(100u << 20, 'w');
+    table += "\t-7.5";
+    const RunResult result = RunConversion(Path("out.shp"), Write("in.txt", table),
+                                           MakeFields({{"NAME", "S"}, {"X", "X"}}), Recorder());
+    ASSERT_TRUE(result.completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    EXPECT_EQ(set.points, (std::vector<Point>{{-7.5, 0}}));
+    ASSERT_EQ(set.values.size(), 1u);
+    EXPECT_EQ(set.values[0][0], std::string(250, 'w'));
+}
+
+TEST_F(BadInputTest, ABinaryFileGivesAConsistentSet) {
+    std::mt19937 random(7);
+    std::string bytes(1u << 16, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random());
+    }
+    const std::string input = Write("in.bin", bytes);
+    FieldList fields;
+    ASSERT_TRUE(LoadFieldsFromHeader(input, fields, Recorder()));
+    const RunResult result = RunConversion(Path("out.shp"), input, fields, Recorder());
+    if (fields.empty()) {
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                "At least one field have to be specified for exporting."});
+        return;
+    }
+    ASSERT_TRUE(result.completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    EXPECT_EQ(static_cast<int>(set.points.size()), set.records);
+    EXPECT_EQ(Read(Path("in.bin")), bytes);
+}
+
+TEST_F(BadInputTest, TheInputAsTheOutputPathIsLeftWhole) {
+    const std::string table = "A\tX\na\t1\n";
+    const std::string input = Write("wells.txt", table);
+    const RunResult result =
+        RunConversion(input, input, MakeFields({{"A", "S"}, {"X", "X"}}), Recorder());
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(Read(input), table);
+    EXPECT_EQ(ReadShapeSet(Path("wells")).points.size(), 1u);
+}
+
+TEST_F(BadInputTest, AnOutputPathEndingInASlashWritesIntoThatFolder) {
+    std::filesystem::create_directory(Path("shapes"));
+    const RunResult result = RunConversion(Path("shapes/"), Write("in.txt", "A\tX\na\t1\n"),
+                                           MakeFields({{"A", "S"}, {"X", "X"}}), Recorder());
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(ReadShapeSet(Path("shapes/")).points.size(), 1u);
+}
+
+TEST_F(BadInputTest, AnUnreadableInputIsNotFound) {
+    const std::string input = Write("in.txt", "A\tX\na\t1\n");
+    const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
+    // The permission bit stops no one who runs as root (as CI does); the
+    // file seam stands in for it there.
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        return !(op == FileOp::Open && path == input);
+    };
+    RunOptions options;
+    options.fileOps = &ops;
+    EXPECT_FALSE(RunConversion(Path("out.shp"), input, fields, Recorder(), options).completed);
+    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
+    EXPECT_FALSE(Exists(Path("out.shp")));
+}
+
+TEST_F(BadInputTest, AFileWithoutReadPermissionIsNotFound) {
+    if (Root()) {
+        GTEST_SKIP() << "running as root: a file without read permission is still readable "
+                        "(AnUnreadableInputIsNotFound covers it through the file seam)";
+    }
+    const std::string input = Write("in.txt", "A\tX\na\t1\n");
+    const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
+    ::chmod(input.c_str(), 0);
+    EXPECT_FALSE(RunConversion(Path("out.shp"), input, fields, Recorder()).completed);
+    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
+}
+
+TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
+    const std::string input = Write("in.txt", "A\tX\na\t1\n");
+    const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
+    std::filesystem::create_directory(Path("locked"));
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        return !(op == FileOp::Open && path.starts_with(Path("locked/")));
+    };
+    RunOptions options;
+    options.fileOps = &ops;
+    EXPECT_FALSE(
+        RunConversion(Path("locked/out.shp"), input, fields, Recorder(), options).completed);
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
+    EXPECT_TRUE(std::filesystem::is_empty(Path("locked")));
+}
+
+TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
+    if (Root()) {
+        GTEST_SKIP() << "running as root: a folder without write permission is still writable "
+                        "(AnUnwritableOutputFolderCreatesNothing covers it through the file seam)";
+    }
+    const std::string input = Write("in.txt", "A\tX\na\t1\n");
+    const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
+    std::filesystem::create_directory(Path("locked"));
+    ::chmod(Path("locked").c_str(), 0555);
+    EXPECT_FALSE(RunConversion(Path("locked/out.shp"), input, fields, Recorder()).completed);
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
+    ::chmod(Path("locked").c_str(), 0755);
+}
+
+} // namespace
+} // namespace varnoke::test
