@@ -1,0 +1,366 @@
+#include "Dialog.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "resource.h"
+
+namespace varnoke {
+namespace {
+
+// Faces that stand in for a template's face where it is not installed: the
+// same face under its other name, then a face of the same kind.
+struct FontSubstitute {
+    const char* face;
+    std::initializer_list<const char*> standIns;
+};
+const FontSubstitute kFontSubstitutes[] = {
+    {"굴림", {"Gulim", "Baekmuk Gulim"}},
+    {"Gulim", {"굴림", "Baekmuk Gulim"}},
+};
+
+Qt::WindowFlags WindowFlagsFor(std::uint32_t style) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if (style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX) {
+            flags |= Qt::WindowMinimizeButtonHint;
+        }
+        if (style & WS_MAXIMIZEBOX) {
+            flags |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    if (!(style & WS_THICKFRAME)) {
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    }
+    return flags;
+}
+
+Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& control) {
+    return (control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+} // namespace
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(width + 26) / 52, metrics.height()};
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+    const double exact = static_cast<double>(static_cast<std::int64_t>(number) * numerator) /
+                         static_cast<double>(denominator);
+    return static_cast<int>(std::lround(exact));
+}
+
+QRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units) {
+    return {MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(cx, units.cx, 4),
+            MulDiv(cy, units.cy, 8)};
+}
+
+QFont ResolveDialogFont(const DialogTemplate& dialogTemplate,
+                        const std::function<bool(const QString&)>& hasFamily) {
+    const QString face = QString::fromUtf8(dialogTemplate.fontFace);
+    QStringList candidates{face};
+    for (const auto& substitute : kFontSubstitutes) {
+        if (face == QString::fromUtf8(substitute.face)) {
+            for (const char* standIn : substitute.standIns) {
+                candidates << QString::fromUtf8(standIn);
+            }
+        }
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (const QString& family : candidates) {
+        if (hasFamily(family)) {
+            font.setFamilies({family});
+            break;
+        }
+    }
+    font.setPointSize(dialogTemplate.pointSize);
+    font.setWeight(static_cast<QFont::Weight>(dialogTemplate.weight));
+    font.setItalic(false);
+    return font;
+}
+
+QFont ResolveDialogFont(const DialogTemplate& dialogTemplate) {
+    return ResolveDialogFont(
+        dialogTemplate, [](const QString& family) { return QFontDatabase::hasFamily(family); });
+}
+
+QIcon LoadIcon(int id) {
+    QIcon icon;
+    const QDir group(QStringLiteral(":/icon/%1").arg(id));
+    for (const QString& name : group.entryList(QDir::Files, QDir::Name)) {
+        icon.addFile(group.filePath(name));
+    }
+    return icon;
+}
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent, WindowFlagsFor(dialogTemplate.style)) {
+    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    if (dialogTemplate.style & DS_SETFONT) {
+        setFont(ResolveDialogFont(dialogTemplate));
+    }
+    baseUnits_ = BaseUnitsOf(font());
+    // The template gives the client area; the window system adds the frame.
+    setFixedSize(MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy, baseUnits_).size());
+    CreateControls(dialogTemplate);
+    SetDefaultButton(dialogTemplate);
+}
+
+int CDialog::DoModal() {
+    return exec();
+}
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    for (const auto& [itemId, widget] : items_) {
+        if (itemId == id) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void CDialog::reject() {
+    OnCommand(IDCANCEL, BN_CLICKED);
+}
+
+void CDialog::InitDialog() {
+    if (!OnInitDialog()) {
+        return;
+    }
+    for (const auto& item : items_) {
+        QWidget* widget = item.second;
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+bool CDialog::UpdateData(bool /*saveAndValidate*/) {
+    DoDataExchange();
+    return true;
+}
+
+void CDialog::OnOK() {
+    if (UpdateData(true)) {
+        EndDialog(IDOK);
+    }
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(int result) {
+    done(result);
+}
+
+int CDialog::GetCurSel(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? LB_ERR : list->row(selected.front());
+}
+
+void CDialog::ResetContent(QListWidget* list) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+}
+
+void CDialog::AddString(QListWidget* list, const QString& text) {
+    const QSignalBlocker quiet(list);
+    list->addItem(text);
+}
+
+bool CDialog::GetCheck(const QAbstractButton* button) {
+    return button->isChecked();
+}
+
+void CDialog::SetCheck(QAbstractButton* button, bool checked) {
+    QButtonGroup* group = button->group();
+    const bool exclusive = group != nullptr && group->exclusive();
+    if (exclusive) {
+        group->setExclusive(false);
+    }
+    button->setChecked(checked);
+    if (exclusive) {
+        group->setExclusive(true);
+    }
+}
+
+void CDialog::CreateControls(const DialogTemplate& dialogTemplate) {
+    QButtonGroup* radioGroup = nullptr;
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        // A group runs from a control with WS_GROUP up to the next one.
+        if (control.style & WS_GROUP) {
+            radioGroup = nullptr;
+        }
+        QWidget* widget = CreateControl(control);
+        widget->setObjectName(QString::fromUtf8(control.idName));
+        widget->setFont(font());
+        widget->setGeometry(
+            MapDialogRect(control.x, control.y, control.cx, control.cy, baseUnits_));
+        if (control.kind == ControlKind::AutoRadioButton) {
+            if (radioGroup == nullptr) {
+                radioGroup = new QButtonGroup(this);
+                radioGroup->setExclusive(true);
+            }
+            radioGroup->addButton(static_cast<QAbstractButton*>(widget));
+        }
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (previousTabStop != nullptr) {
+                setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        }
+        items_.emplace_back(control.id, widget);
+    }
+}
+
+QWidget* CDialog::CreateControl(const ControlTemplate& control) {
+    switch (control.kind) {
+    case ControlKind::PushButton:
+        return CreatePushButton(control);
+    case ControlKind::GroupBox:
+        return CreateGroupBox(control);
+    case ControlKind::StaticText:
+        return CreateStaticText(control);
+    case ControlKind::Edit:
+        return CreateEdit(control);
+    case ControlKind::ListBox:
+        return CreateListBox(control);
+    case ControlKind::AutoCheckBox:
+        return CreateCheckBox(control);
+    case ControlKind::AutoRadioButton:
+        return CreateRadioButton(control);
+    }
+    return CreateStaticText(control);
+}
+
+QWidget* CDialog::CreatePushButton(const ControlTemplate& control) {
+    auto* button = new QPushButton(QString::fromUtf8(control.text), this);
+    // A focused push button takes Enter itself.
+    button->setAutoDefault(true);
+    button->setFocusPolicy(FocusPolicyFor(control));
+    NotifyClicked(button, control.id);
+    return button;
+}
+
+QWidget* CDialog::CreateGroupBox(const ControlTemplate& control) {
+    auto* box = new QGroupBox(QString::fromUtf8(control.text), this);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QWidget* CDialog::CreateStaticText(const ControlTemplate& control) {
+    auto* label = new QLabel(QString::fromUtf8(control.text), this);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+QWidget* CDialog::CreateEdit(const ControlTemplate& control) {
+    auto* edit = new QLineEdit(QString::fromUtf8(control.text), this);
+    edit->setFrame((control.style & WS_BORDER) != 0);
+    edit->setFocusPolicy(FocusPolicyFor(control));
+    return edit;
+}
+
+QWidget* CDialog::CreateListBox(const ControlTemplate& control) {
+    auto* list = new QListWidget(this);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled((control.style & LBS_SORT) != 0);
+    list->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy((control.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+    if (!(control.style & WS_BORDER)) {
+        list->setFrameShape(QFrame::NoFrame);
+    }
+    list->setFocusPolicy(FocusPolicyFor(control));
+    if (control.style & LBS_NOTIFY) {
+        const int id = control.id;
+        // Only the user's changes reach this: the list's own changes are
+        // made with its signals blocked.
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [this, id] { OnCommand(id, LBN_SELCHANGE); });
+    }
+    return list;
+}
+
+QWidget* CDialog::CreateCheckBox(const ControlTemplate& control) {
+    auto* box = new QCheckBox(QString::fromUtf8(control.text), this);
+    box->setFocusPolicy(FocusPolicyFor(control));
+    NotifyClicked(box, control.id);
+    return box;
+}
+
+QWidget* CDialog::CreateRadioButton(const ControlTemplate& control) {
+    auto* button = new QRadioButton(QString::fromUtf8(control.text), this);
+    button->setAutoExclusive(false); // its group makes it exclusive
+    button->setFocusPolicy(FocusPolicyFor(control));
+    NotifyClicked(button, control.id);
+    return button;
+}
+
+void CDialog::NotifyClicked(QAbstractButton* button, int id) {
+    // clicked comes after an automatic check box or radio button has
+    // toggled itself.
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id, BN_CLICKED); });
+}
+
+void CDialog::SetDefaultButton(const DialogTemplate& dialogTemplate) {
+    // The default command is the one of the button with the default style,
+    // else IDOK; Enter sends it wherever the focus is not on a push button.
+    int defaultId = IDOK;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        if (control.kind == ControlKind::PushButton && (control.style & BS_DEFPUSHBUTTON)) {
+            defaultId = control.id;
+            break;
+        }
+    }
+    if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(defaultId))) {
+        button->setDefault(true);
+    }
+}
+
+void CDialog::OnCommand(int id, int code) {
+    if (OnCmdMsg(id, code)) {
+        return;
+    }
+    if (code == BN_CLICKED && id == IDOK) {
+        OnOK();
+    } else if (code == BN_CLICKED && id == IDCANCEL) {
+        OnCancel();
+    }
+}
+
+} // namespace varnoke

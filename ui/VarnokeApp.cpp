@@ -1,0 +1,28 @@
+#include "VarnokeApp.h"
+
+#include <QCoreApplication>
+
+#include "VarnokeDlg.h"
+
+namespace varnoke {
+namespace {
+
+// The name under which the program's settings would be kept. It keeps none:
+// nothing reads or writes settings.
+const char* const kSettingsKey = "로컬 응용 프로그램 마법사에서 생성된 응용 프로그램";
+
+} // namespace
+
+bool CVarnokeApp::InitInstance() {
+    // Qt's widgets need no registration of control classes and host no
+    // ActiveX controls. F1 finds no help file and does nothing.
+    QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
+
+    CVarnokeDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    return false;
+}
+
+} // namespace varnoke

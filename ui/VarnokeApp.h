@@ -1,0 +1,20 @@
+// The application object: starts the program and runs its one dialog.
+#pragma once
+
+class QWidget;
+
+namespace varnoke {
+
+class CVarnokeApp {
+public:
+    CVarnokeApp() = default;
+
+    // Runs the main dialog modally. False: the program ends when the dialog
+    // has closed, with no event loop of its own after it.
+    bool InitInstance();
+
+    // The main window while the dialog runs.
+    QWidget* m_pMainWnd = nullptr;
+};
+
+} // namespace varnoke

@@ -1,0 +1,184 @@
+#include "VarnokeDlg.h"
+
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "MainDialog.h"
+#include "Prompts.h"
+#include "resource.h"
+
+namespace varnoke {
+namespace {
+
+const char* const kTxtFilter = "TXT Files (*.txt);;All Files (*.*)";
+const char* const kShpFilter = "SHP Files (*.shp);;All Files (*.*)";
+
+// The bytes the file system knows a path by.
+std::string FileSystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString DisplayName(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// The busy cursor, for as long as the dialog works.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+// The message map. WM_PAINT and WM_QUERYDRAGICON have no entry: the window
+// system draws the minimised window and the dragged icon from the window
+// icon. IDCANCEL has none either and ends the dialog.
+const CVarnokeDlg::MessageMapEntry CVarnokeDlg::kMessageMap[] = {
+    {BN_CLICKED, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt},
+    {BN_CLICKED, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp},
+    {LBN_SELCHANGE, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields},
+    {BN_CLICKED, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption},
+    {BN_CLICKED, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption},
+    {BN_CLICKED, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption},
+    {BN_CLICKED, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption},
+    {BN_CLICKED, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption},
+    {BN_CLICKED, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption},
+    {BN_CLICKED, IDOK, &CVarnokeDlg::OnBnClickedOk},
+};
+
+CVarnokeDlg::CVarnokeDlg(QWidget* parent) : CDialog(kMainDialog, parent) {
+    m_hIcon = LoadIcon(IDR_MAINFRAME);
+    InitDialog();
+}
+
+bool CVarnokeDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    // One icon for the caption, the task bar and the window switcher.
+    setWindowIcon(m_hIcon);
+    return true;
+}
+
+void CVarnokeDlg::DoDataExchange() {
+    DDX_Control(IDC_EDIT_SHP, m_editShp);
+    DDX_Control(IDC_EDIT_TXT, m_editTxt);
+    DDX_Control(IDC_LIST_FIELDS, m_listFields);
+    DDX_Control(IDC_CHK_EXPORT, m_chkExport);
+    DDX_Control(IDC_CHK_X, m_chkX);
+    DDX_Control(IDC_CHK_Y, m_chkY);
+    DDX_Control(IDC_RAD_STRING, m_radString);
+    DDX_Control(IDC_RAD_INTEGER, m_radInteger);
+    DDX_Control(IDC_RAD_FLOAT, m_radFloat);
+}
+
+bool CVarnokeDlg::OnCmdMsg(int id, int code) {
+    for (const MessageMapEntry& entry : kMessageMap) {
+        if (entry.code == code && entry.id == id) {
+            (this->*entry.handler)();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CVarnokeDlg::ShowMessage(const QString& text) {
+    Prompts::ShowMessage(this, text);
+}
+
+UserMessage CVarnokeDlg::Message() {
+    return [this](const std::string& text) { ShowMessage(DisplayName(text)); };
+}
+
+void CVarnokeDlg::OnBnClickedBrowseTxt() {
+    const QString path =
+        Prompts::ChooseFile({FileDialogRequest::Kind::Open, QString::fromLatin1(kTxtFilter), this});
+    if (path.isEmpty()) {
+        return;
+    }
+    m_editTxt->setText(path);
+    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message())) {
+        return;
+    }
+    ResetContent(m_listFields);
+    for (const FieldInfo& field : fields) {
+        AddString(m_listFields, DisplayName(field.name));
+    }
+}
+
+void CVarnokeDlg::OnBnClickedBrowseShp() {
+    const QString path =
+        Prompts::ChooseFile({FileDialogRequest::Kind::Save, QString::fromLatin1(kShpFilter), this});
+    if (path.isEmpty()) {
+        return;
+    }
+    m_editShp->setText(path);
+}
+
+void CVarnokeDlg::OnLbnSelchangeFields() {
+    const int selected = GetCurSel(m_listFields);
+    if (selected == LB_ERR) {
+        return;
+    }
+    const FieldInfo& field = fields[static_cast<std::size_t>(selected)];
+    SetCheck(m_chkExport, field.exported);
+    SetCheck(m_chkX, field.isX);
+    SetCheck(m_chkY, field.isY);
+    SetCheck(m_radString, field.type == FieldKind::String);
+    SetCheck(m_radInteger, field.type == FieldKind::Integer);
+    SetCheck(m_radFloat, field.type == FieldKind::Float);
+}
+
+void CVarnokeDlg::OnBnClickedFieldOption() {
+    const int selected = GetCurSel(m_listFields);
+    if (selected == LB_ERR) {
+        return;
+    }
+    FieldInfo& field = fields[static_cast<std::size_t>(selected)];
+    field.exported = GetCheck(m_chkExport);
+    field.isX = GetCheck(m_chkX);
+    field.isY = GetCheck(m_chkY);
+    // A coordinate is always a number with decimals.
+    if (field.isX || field.isY) {
+        SetCheck(m_radFloat, true);
+        SetCheck(m_radString, false);
+        SetCheck(m_radInteger, false);
+    }
+    if (GetCheck(m_radString)) {
+        field.type = FieldKind::String;
+    }
+    if (GetCheck(m_radInteger)) {
+        field.type = FieldKind::Integer;
+    }
+    if (GetCheck(m_radFloat)) {
+        field.type = FieldKind::Float;
+    }
+}
+
+void CVarnokeDlg::OnBnClickedOk() {
+    const std::string txtPath = FileSystemPath(m_editTxt->text());
+    const std::string shpPath = FileSystemPath(m_editShp->text());
+    RunResult result;
+    {
+        const BusyCursor busy;
+        result = RunConversion(shpPath, txtPath, fields, Message());
+    }
+    if (!result.completed) {
+        return; // the run has told the user why; everything stays as it is
+    }
+    if (result.stopped) {
+        ShowMessage(QStringLiteral("Conversion stopped at line %1. See the LOG file.")
+                        .arg(result.stoppedLine));
+        return;
+    }
+    ShowMessage(QStringLiteral("Complete"));
+    OnOK();
+}
+
+} // namespace varnoke

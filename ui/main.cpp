@@ -1,0 +1,12 @@
+// varnoke: turns a tab-separated text table of points into a point shapefile,
+// from one dialog.
+#include <QApplication>
+
+#include "VarnokeApp.h"
+
+int main(int argc, char* argv[]) {
+    QApplication qtApp(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnoke"));
+    varnoke::CVarnokeApp theApp;
+    return theApp.InitInstance() ? QApplication::exec() : 0;
+}
