@@ -1,0 +1,271 @@
+// The two file choosers and the OK command: what reaches the boxes, the list
+// and the engine, the messages in their order, and when the dialog ends.
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+
+#include <shapefil.h>
+
+#include "DialogDriver.h"
+#include "resource.h"
+
+using namespace varnoke;
+using varnoke::test::Describe;
+using varnoke::test::DialogFixture;
+
+namespace {
+
+const QString kTxtFilter = QStringLiteral("TXT Files (*.txt);;All Files (*.*)");
+const QString kShpFilter = QStringLiteral("SHP Files (*.shp);;All Files (*.*)");
+const QByteArray kTable = "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\n"
+                          "Old Mill\t3.5\t51.25\t12.5\t3\n"
+                          "Quarry\t2.75\t50.5\t40.25\t12\n";
+
+struct ShapeSet {
+    int points = -1;
+    double firstX = 0, firstY = 0;
+    QStringList columns; // name:type width.decimals
+};
+
+ShapeSet ReadShapeSet(const QString& base) {
+    ShapeSet set;
+    const QByteArray path = QFile::encodeName(base);
+    if (SHPHandle shp = SHPOpen(path.constData(), "rb")) {
+        int type = 0;
+        SHPGetInfo(shp, &set.points, &type, nullptr, nullptr);
+        if (set.points > 0) {
+            SHPObject* point = SHPReadObject(shp, 0);
+            set.firstX = point->padfX[0];
+            set.firstY = point->padfY[0];
+            SHPDestroyObject(point);
+        }
+        SHPClose(shp);
+    }
+    if (DBFHandle dbf = DBFOpen(path.constData(), "rb")) {
+        for (int i = 0; i < DBFGetFieldCount(dbf); ++i) {
+            char name[12] = {};
+            int width = 0, decimals = 0;
+            DBFGetFieldInfo(dbf, i, name, &width, &decimals);
+            set.columns << QStringLiteral("%1:%2%3.%4")
+                               .arg(QString::fromUtf8(name))
+                               .arg(QChar::fromLatin1(DBFGetNativeFieldType(dbf, i)))
+                               .arg(width)
+                               .arg(decimals);
+        }
+        DBFClose(dbf);
+    }
+    return set;
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        f = std::make_unique<DialogFixture>();
+        QVERIFY(f->ok);
+    }
+    void cleanup() { f.reset(); }
+
+    void txtChooserLoadsTheHeader() {
+        const QString table = f->Write("wells.txt", kTable);
+        f->Load(table);
+        QCOMPARE(f->user.events, QStringList{"open " + kTxtFilter});
+        QCOMPARE(f->user.requests.front().parent, f->dialog.get());
+        QCOMPARE(f->Text(IDC_EDIT_TXT), table);
+        QCOMPARE(f->Rows(), (QStringList{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
+        QVERIFY(f->List()->selectedItems().isEmpty());
+    }
+
+    void shpChooserFillsItsBoxOnly() {
+        const QString output = f->Path("out.shp");
+        f->ChooseOutput(output);
+        QCOMPARE(f->user.events, QStringList{"save " + kShpFilter});
+        QCOMPARE(f->Text(IDC_EDIT_SHP), output);
+        QCOMPARE(QDir(f->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{});
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<int>("chooser");
+        QTest::newRow("TXT File") << IDC_BTN_TXT;
+        QTest::newRow("SHP File") << IDC_BTN_SHP;
+    }
+    void cancelChangesNothing() {
+        QFETCH(int, chooser);
+        const QString table = f->Write("wells.txt", kTable);
+        f->Load(table);
+        f->ChooseOutput(f->Path("out.shp"));
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+        const FieldList before = f->dialog->Fields();
+        f->user.SetNextFileName(QString());
+        f->Click(chooser);
+        QCOMPARE(f->Text(IDC_EDIT_TXT), table);
+        QCOMPARE(f->Text(IDC_EDIT_SHP), f->Path("out.shp"));
+        QCOMPARE(f->Rows(), (QStringList{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
+        QVERIFY(f->dialog->Fields() == before);
+        QCOMPARE(f->user.messages, QStringList{});
+    }
+
+    // The box shows the new path; the list and the fields stay as they were.
+    void missingTableKeepsTheFields() {
+        f->Load(f->Write("wells.txt", kTable));
+        const QString missing = f->Path("missing.txt");
+        f->Load(missing);
+        QCOMPARE(f->user.events, (QStringList{"open " + kTxtFilter, "open " + kTxtFilter,
+                                              "message TXT File is not found."}));
+        QCOMPARE(f->user.messageParents, QList<QWidget*>{f->dialog.get()});
+        QCOMPARE(f->Text(IDC_EDIT_TXT), missing);
+        QCOMPARE(f->Rows(), (QStringList{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
+        QCOMPARE(int(f->dialog->Fields().size()), 5);
+    }
+
+    // The list decodes the names as UTF-8; the fields keep their bytes.
+    void namesShowAsUtf8() {
+        f->Load(f->Write("names.txt", "\xec\x84\x9c\xec\x9a\xb8\t\xff\xfeX\tM\xc3\xbchle\n"));
+        QCOMPARE(f->Rows(), (QStringList{QStringLiteral("서울"), QStringLiteral("\uFFFD\uFFFDX"),
+                                         QStringLiteral("Mühle")}));
+        const FieldList& fields = f->dialog->Fields();
+        QCOMPARE(fields[1].name, std::string("\xff\xfeX"));
+        QCOMPARE(fields[0].name, std::string("\xec\x84\x9c\xec\x9a\xb8"));
+    }
+
+    void ok_data() {
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<bool>("emptyTxtBox");
+        QTest::addColumn<bool>("emptyShpBox");
+        QTest::addColumn<bool>("outputExists");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("cursors");
+        QTest::addColumn<bool>("ends");
+        const QStringList busy{"busy"};
+        const QStringList normal{"normal"};
+        QTest::newRow("nothing loaded, both boxes empty")
+            << false << kTable << true << true << false
+            << QStringList{"At least one field have to be specified for exporting."} << busy
+            << false;
+        QTest::newRow("fields loaded, TXT box empty")
+            << true << kTable << true << false << false << QStringList{"TXT file is not found."}
+            << busy << false;
+        QTest::newRow("output exists")
+            << true << kTable << false << false << true << QStringList{"Shp file is already exist."}
+            << busy << false;
+        QTest::newRow("full run") << true << kTable << false << false << false
+                                  << QStringList{"Complete"} << normal << true;
+        QTest::newRow("line with a value missing")
+            << true << QByteArray("A\tB\tC\n1\t2\t3\n4\t5\n6\t7\t8\n") << false << false << false
+            << QStringList{"Conversion stopped at line 3. See the LOG file."} << normal << false;
+        QTest::newRow("line with a value too many")
+            << true << QByteArray("A\tB\n1\t2\n3\t4\n5\t6\t7\n") << false << false << false
+            << QStringList{"Conversion stopped at line 4. See the LOG file."} << normal << false;
+    }
+    void ok() {
+        QFETCH(bool, load);
+        QFETCH(QByteArray, table);
+        QFETCH(bool, emptyTxtBox);
+        QFETCH(bool, emptyShpBox);
+        QFETCH(bool, outputExists);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, cursors);
+        QFETCH(bool, ends);
+        const QString output = f->Path("out.shp");
+        if (load) {
+            f->Load(f->Write("table.txt", table));
+        }
+        if (!emptyShpBox) {
+            f->ChooseOutput(output);
+        }
+        if (emptyTxtBox) {
+            f->Type(IDC_EDIT_TXT, QString());
+        }
+        if (outputExists) {
+            f->Write("out.shp", "");
+        }
+        const QString txtBox = f->Text(IDC_EDIT_TXT);
+        const FieldList fields = f->dialog->Fields();
+        f->user.messages.clear();
+        f->Click(IDOK);
+        QCOMPARE(f->user.messages, messages);
+        QCOMPARE(f->user.cursors, cursors);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(f->dialog->isVisible(), !ends);
+        if (ends) {
+            QCOMPARE(f->dialog->result(), IDOK);
+        } else {
+            QCOMPARE(f->Text(IDC_EDIT_TXT), txtBox);
+            QCOMPARE(f->Text(IDC_EDIT_SHP), emptyShpBox ? QString() : output);
+            QVERIFY(f->dialog->Fields() == fields);
+        }
+    }
+
+    // The run gets the options set in the dialog.
+    void runUsesTheFieldOptions() {
+        f->Load(f->Write("wells.txt", kTable));
+        f->ChooseOutput(f->Path("wells.shp"));
+        f->ClickRow(0);
+        f->Click(IDC_CHK_EXPORT);
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+        f->ClickRow(2);
+        f->Click(IDC_CHK_Y);
+        f->ClickRow(3);
+        f->Click(IDC_RAD_FLOAT);
+        f->ClickRow(4);
+        f->Click(IDC_RAD_INTEGER);
+        f->Click(IDOK);
+        QCOMPARE(f->user.messages, QStringList{"Complete"});
+        const ShapeSet set = ReadShapeSet(f->Path("wells"));
+        QCOMPARE(set.points, 2);
+        QCOMPARE(set.firstX, 3.5);
+        QCOMPARE(set.firstY, 51.25);
+        QCOMPARE(set.columns, (QStringList{"DEPTH:N18.8", "COUNT:N18.0"}));
+    }
+
+    // After a refusal the user corrects the path and presses OK again.
+    void okAgainAfterARefusal() {
+        f->Load(f->Write("wells.txt", kTable));
+        f->Write("taken.shp", "");
+        f->ChooseOutput(f->Path("taken.shp"));
+        f->Click(IDOK);
+        QCOMPARE(f->user.messages, QStringList{"Shp file is already exist."});
+        QVERIFY(f->dialog->isVisible());
+        f->Type(IDC_EDIT_SHP, f->Path("free.shp"));
+        f->Press(Qt::Key_Return);
+        QCOMPARE(f->user.messages, (QStringList{"Shp file is already exist.", "Complete"}));
+        QCOMPARE(f->dialog->result(), IDOK);
+        QCOMPARE(ReadShapeSet(f->Path("free")).points, 2);
+    }
+
+    // Typed paths are used as typed, as the file system's bytes; the fields
+    // are those of the table loaded last.
+    void typedPathsAreUsedAsTyped() {
+        f->Load(f->Write("first.txt", kTable));
+        const QString other =
+            f->Write("두번째.txt", "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\na\t1\t2\t3\t4\n");
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("측점 자료")));
+        const QString output = f->Path(QStringLiteral("측점 자료/출력.shp"));
+        f->Type(IDC_EDIT_TXT, other);
+        f->Type(IDC_EDIT_SHP, output);
+        QCOMPARE(f->Text(IDC_EDIT_SHP), output);
+        f->Click(IDOK);
+        QCOMPARE(f->user.messages, QStringList{"Complete"});
+        QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.dbf"))));
+        QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.LOG"))));
+        QCOMPARE(ReadShapeSet(f->Path(QStringLiteral("측점 자료/출력"))).points, 1);
+    }
+
+private:
+    std::unique_ptr<DialogFixture> f;
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"
