@@ -58,10 +58,14 @@ QString Prompts::ChooseFile(const FileDialogRequest& request) {
         return seam(request);
     }
     ArrowWhileModal arrow;
+    // "*.*" matches every file name on Windows, also one without a dot; the
+    // pattern that does so here is "*".
+    QString filter = request.filter;
+    filter.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
     if (request.kind == FileDialogRequest::Kind::Save) {
-        return QFileDialog::getSaveFileName(request.parent, QString(), QString(), request.filter);
+        return QFileDialog::getSaveFileName(request.parent, QString(), QString(), filter);
     }
-    return QFileDialog::getOpenFileName(request.parent, QString(), QString(), request.filter);
+    return QFileDialog::getOpenFileName(request.parent, QString(), QString(), filter);
 }
 
 void Prompts::SetMessageSeam(MessageSeam seam) {
