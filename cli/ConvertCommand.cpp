@@ -1,6 +1,8 @@
 #include "ConvertCommand.h"
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -53,6 +55,8 @@ Exit status:
   2  the command line is wrong; nothing was created
   3  a line whose values do not match the header stopped the conversion; the
      points before it were written, and the LOG file names the line
+  130  interrupted (SIGINT or SIGTERM); the files the conversion had begun
+       were removed
 )";
 
 // What the command line asks for, before the columns are looked up.
@@ -264,9 +268,41 @@ int ListColumns(const FieldList& fields, const Console& console) {
     return kExitCompleted;
 }
 
+// Set by SIGINT and SIGTERM while a run works: the run then stops and removes
+// what it has begun, instead of leaving a broken set that blocks the next try.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
+
+// Catches SIGINT and SIGTERM for as long as it lives.
+class InterruptScope {
+public:
+    InterruptScope() {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &oldInt_);
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptScope() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
 int Convert(const CommandLine& line, const FieldList& fields, const Console& console) {
     std::optional<ProgressBar> bar;
     RunOptions options;
+    options.cancel = &gInterrupted;
     if (console.errTerminal >= 0 && !line.quiet) {
         bar.emplace(console.err, console.errTerminal);
         options.progress = [&bar](const ConversionProgress& progress) { bar->Update(progress); };
@@ -279,9 +315,16 @@ int Convert(const CommandLine& line, const FieldList& fields, const Console& con
         console.err.flush();
     };
 
-    const RunResult result = RunConversion(line.output, line.input, fields, message, options);
+    RunResult result;
+    {
+        const InterruptScope interrupts;
+        result = RunConversion(line.output, line.input, fields, message, options);
+    }
     if (bar) {
         bar->Clear();
+    }
+    if (result.cancelled) {
+        return kExitInterrupted; // the engine has said so
     }
     if (!result.completed) {
         return kExitFailed; // the engine has said why

@@ -7,10 +7,11 @@ namespace varnoke::cli {
 
 // The exit statuses of varnoke-convert.
 enum ExitStatus : int {
-    kExitCompleted = 0, // the run completed
-    kExitFailed = 1,    // the engine refused or failed, and said why
-    kExitUsage = 2,     // the command line is wrong; nothing was created
-    kExitStopped = 3,   // a line that does not match the header stopped the run
+    kExitCompleted = 0,     // the run completed
+    kExitFailed = 1,        // the engine refused or failed, and said why
+    kExitUsage = 2,         // the command line is wrong; nothing was created
+    kExitStopped = 3,       // a line that does not match the header stopped the run
+    kExitInterrupted = 130, // SIGINT or SIGTERM stopped the run, which removed its files
 };
 
 struct Console {

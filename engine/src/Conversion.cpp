@@ -119,6 +119,9 @@ private:
     bool WriteLog(const std::string& text) {
         return log_->Write(text.data(), text.size()) == text.size();
     }
+    bool Cancelled() const {
+        return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
+    }
     void ReportProgress() {
         options_.progress(ConversionProgress{bytesRead_.load(std::memory_order_relaxed),
                                              input_.Size(), recordCount_});
@@ -197,7 +200,9 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     }
 
     if (!ConvertLines()) {
-        return Fail(readFailed_ ? msg::kCannotRead : msg::kCannotWrite);
+        return Fail(result_.cancelled ? msg::kCancelled
+                    : readFailed_     ? msg::kCannotRead
+                                      : msg::kCannotWrite);
     }
 
     // The headers, the index and the last buffered bytes are written only
@@ -359,11 +364,18 @@ bool Conversion::ConvertLines() {
             queue.Cancel();
         }
         queue.PutEmpty(batch);
-        if (written && options_.progress) {
+        if (written && Cancelled()) {
+            result_.cancelled = true;
+            queue.Cancel();
+        }
+        if (written && !result_.cancelled && options_.progress) {
             ReportProgress();
         }
     }
     reader.join();
+    if (result_.cancelled) {
+        return false;
+    }
     if (!written || context_.failed) {
         readFailed_ = false;
         return false;

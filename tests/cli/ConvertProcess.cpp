@@ -1,4 +1,5 @@
 #include "ConvertProcess.h"
+#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -118,7 +119,8 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     return result;
 }
 
-ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns) {
+ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns,
+                                         bool interrupt) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -155,6 +157,10 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.err.append(buffer, static_cast<std::size_t>(got));
+            if (interrupt) {
+                ::kill(pid, SIGINT);
+                interrupt = false;
+            }
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {

@@ -28,7 +28,9 @@ protected:
 
     // Runs it with standard error on a fresh terminal `columns` wide (no
     // output processing, so "\n" stays "\n"), standard output into a file.
-    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns);
+    // With `interrupt`, sends it SIGINT as soon as it has drawn something.
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns,
+                                bool interrupt = false);
 
     // The path of `name` in the work folder.
     std::string Path(std::string_view name) const;

@@ -403,3 +403,25 @@ INSTANTIATE_TEST_SUITE_P(Cli, TerminalTest, ::testing::ValuesIn(kTerminalCases),
 
 } // namespace
 } // namespace varnoke::test
+
+namespace varnoke::test {
+namespace {
+
+TEST_F(ConvertTest, AnInterruptedRunRemovesWhatItBegan) {
+    // Long enough that the run is still at work when the signal comes.
+    std::string table = "ID\tEAST\tNORTH\n";
+    for (int i = 0; i < 2000000; ++i) {
+        table += "7\t1.5\t-2\n";
+    }
+    Write("big.txt", table);
+    // SIGINT as soon as the progress bar shows: the run is then under way.
+    const ProcessResult run =
+        RunOnTerminal({"-i", "ID", "-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, true);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << run.err;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
+    EXPECT_EQ(ReadFile(Path("big.LOG")), "Record Count: -1\n");
+}
+
+} // namespace
+} // namespace varnoke::test

@@ -318,6 +318,26 @@ TEST_F(RunConversionTest, ReportsProgressUpToTheWholeInput) {
     EXPECT_EQ(seen.back().points, 3);
 }
 
+TEST_F(RunConversionTest, ACancelledRunRemovesTheSetItBegan) {
+    std::string table = "NAME\tEAST\tNORTH\n";
+    for (int i = 0; i < 50000; ++i) {
+        table += "well\t" + std::to_string(i) + "\t1\n";
+    }
+    std::atomic<bool> cancel{false};
+    RunOptions options;
+    options.cancel = &cancel;
+    options.progress = [&](const ConversionProgress&) { cancel = true; };
+    const RunResult result = Convert(
+        table, MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}}), "out.shp", options);
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(messages, std::vector<std::string>{"Conversion cancelled."});
+    for (const char* name : {"out.shp", "out.shx", "out.dbf", "out.cpg"}) {
+        EXPECT_FALSE(Exists(Path(name))) << name;
+    }
+    EXPECT_EQ(Log(), "Record Count: -1\n");
+}
+
 // Refusals: the one message, the result, and what is left on disk.
 struct RefusalCase {
     const char* label;

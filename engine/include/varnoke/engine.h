@@ -7,6 +7,7 @@
 // exceptions.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,7 @@ inline constexpr const char* kCannotCreateLog = "Could not create LOG File.";
 inline constexpr const char* kCannotCreateField = "Could not create field.";
 inline constexpr const char* kCannotWrite = "Could not write output files.";
 inline constexpr const char* kCannotRead = "Could not read TXT file.";
+inline constexpr const char* kCancelled = "Conversion cancelled.";
 } // namespace msg
 
 // Reads the column names from the first line of the text file at `path` into
@@ -93,6 +95,10 @@ struct RunOptions {
     ProgressCallback progress;
     // File access for the output files; null means the real file system.
     const FileOps* fileOps = nullptr;
+    // Set to true, from any thread or a signal handler, to stop the run: it
+    // then removes the shapefile set it has begun, ends the log with "Record
+    // Count: -1", shows "Conversion cancelled." and returns with `cancelled`.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct RunResult {
@@ -102,6 +108,8 @@ struct RunResult {
     bool stopped = false;
     // That line, 1-based; the header is line 1. 0 when not stopped.
     long stoppedLine = 0;
+    // The run was stopped through RunOptions::cancel.
+    bool cancelled = false;
     // Points written; -1 when a line stopped the run.
     long recordCount = 0;
     // The .LOG file's path, once the names are known.
