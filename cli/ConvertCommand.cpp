@@ -283,6 +283,10 @@ public:
     InterruptScope() {
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
+        // Restart what the signal interrupts: a write to standard error cut
+        // short with EINTR would leave the stream failed and the user without
+        // the run's last message.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &oldInt_);
         ::sigaction(SIGTERM, &action, &oldTerm_);

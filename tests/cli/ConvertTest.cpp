@@ -418,7 +418,7 @@ TEST_F(ConvertTest, AnInterruptedRunRemovesWhatItBegan) {
     const ProcessResult run =
         RunOnTerminal({"-i", "ID", "-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, true);
     EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
     EXPECT_EQ(ReadFile(Path("big.LOG")), "Record Count: -1\n");
 }
