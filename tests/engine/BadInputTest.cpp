@@ -72,6 +72,18 @@ TEST_F(BadInputTest, AnOutputPathEndingInASlashWritesIntoThatFolder) {
     EXPECT_EQ(ReadShapeSet(Path("shapes/")).points.size(), 1u);
 }
 
+TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    const std::string fifo = Path("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    FieldList fields = MakeFields({{"A", "S"}});
+    EXPECT_FALSE(LoadFieldsFromHeader(fifo, fields, Recorder()));
+    EXPECT_FALSE(RunConversion(Path("out.shp"), fifo, fields, Recorder()).completed);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"TXT File is not found.", "TXT file is not found."}));
+    EXPECT_FALSE(Exists(Path("out.shp")));
+}
+
 TEST_F(BadInputTest, AnUnreadableInputIsNotFound) {
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
