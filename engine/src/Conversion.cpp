@@ -66,9 +66,7 @@ unsigned CountColumns(const FieldList& fields) {
     unsigned count = 0;
     for (const FieldInfo& field : fields) {
         ColumnLayout layout;
-        if (field.exported && !field.isX && !field.isY && LayoutFor(field.type, layout)) {
-            ++count;
-        }
+        count += ColumnLayoutOf(field, layout) ? 1 : 0;
     }
     return count;
 }
@@ -90,7 +88,7 @@ public:
     }
 
     ~Conversion() {
-        CloseOutputs(shapes_, table_);
+        CloseSet();
         if (log_ != nullptr) {
             log_->Close();
         }
@@ -107,6 +105,11 @@ private:
         return result_;
     }
     RunResult Fail(const char* text);
+    void CloseSet() {
+        CloseOutputs(shapes_, table_);
+        shapes_ = nullptr;
+        table_ = nullptr;
+    }
     void Say(const char* text) const {
         if (message_) {
             message_(text);
@@ -150,9 +153,10 @@ private:
 };
 
 RunResult Conversion::Run(const std::string& outputPath, const std::string& inputPath) {
-    // An attribute field of a kind that gets no column does not count: a
-    // table without columns cannot hold the points' records.
-    if (CountAttributeFields(fields_) == 0 || CountColumns(fields_) == 0) {
+    // Counts the attribute fields that get a column: one of a kind without a
+    // layout does not count, as a table without columns cannot hold the
+    // points' records.
+    if (CountColumns(fields_) == 0) {
         return Refuse(msg::kNoAttributeField);
     }
     if (!input_.Open(inputPath, ops_)) {
@@ -179,16 +183,13 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     }
     table_ = DBFCreateLL(names_.dbf.c_str(), "UTF-8", &context_.hooks);
     if (table_ == nullptr) {
-        CloseOutputs(shapes_, nullptr);
-        shapes_ = nullptr;
+        CloseSet();
         return Refuse(msg::kCannotCreateDbf);
     }
     SetToday(table_);
     log_ = BufferedFile::Open(names_.log, "w", context_);
     if (log_ == nullptr) {
-        CloseOutputs(shapes_, table_);
-        shapes_ = nullptr;
-        table_ = nullptr;
+        CloseSet();
         return Refuse(msg::kCannotCreateLog);
     }
     logOpened_ = true;
@@ -207,9 +208,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
 
     // The headers, the index and the last buffered bytes are written only
     // when the set is closed: close it before the log may say it is whole.
-    CloseOutputs(shapes_, table_);
-    shapes_ = nullptr;
-    table_ = nullptr;
+    CloseSet();
     if (context_.failed) {
         return Fail(msg::kCannotWrite);
     }
@@ -393,9 +392,7 @@ bool Conversion::ConvertLines() {
 RunResult Conversion::Fail(const char* text) {
     // The set is incomplete: remove it, so that it is neither taken for a
     // whole one nor in the way of the next try.
-    CloseOutputs(shapes_, table_);
-    shapes_ = nullptr;
-    table_ = nullptr;
+    CloseSet();
     for (const std::string* file :
          {&names_.shpFile, &names_.shxFile, &names_.dbfFile, &names_.cpgFile}) {
         ::unlink(file->c_str());

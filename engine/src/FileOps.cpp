@@ -76,12 +76,10 @@ int HookRemove(const char* path) {
     return ::unlink(path);
 }
 
-void HookError(const char* message) {
-    // The library's diagnostics are for the run to weigh, never for the
-    // user's terminal.
-    if (tContext != nullptr) {
-        tContext->libraryError = message;
-    }
+void HookError(const char*) {
+    // The library's diagnostics never reach the user's terminal; the run
+    // learns of every failure from the library's results and from the file
+    // operations themselves.
 }
 
 double HookAtof(const char* text) {

@@ -21,8 +21,7 @@ namespace varnoke {
 
 struct HookContext {
     const FileOps* ops = nullptr;
-    bool failed = false;      // a write, seek, flush or close failed
-    std::string libraryError; // the library's last diagnostic
+    bool failed = false; // a write, seek, flush or close failed
     SAHooks hooks{};
 };
 

@@ -10,7 +10,7 @@ namespace varnoke {
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message) {
     for (const FieldInfo& field : fields) {
         ColumnLayout layout;
-        if (!field.exported || field.isX || field.isY || !LayoutFor(field.type, layout)) {
+        if (!ColumnLayoutOf(field, layout)) {
             continue;
         }
         // The table keeps 10 bytes of a name; never let that cut split a
@@ -33,12 +33,12 @@ void WriteAttribute(DBFHandle table, int record, int column, FieldKind kind,
     if (!LayoutFor(kind, layout)) {
         return;
     }
-    std::vector<char> scratch(token.size() + 1);
     if (kind == FieldKind::String) {
         const std::string value(token.substr(0, Utf8SafeCut(token, layout.width)));
         DBFWriteStringAttribute(table, record, column, value.c_str());
         return;
     }
+    std::vector<char> scratch(token.size() + 1);
     std::string value(static_cast<std::size_t>(layout.width), ' ');
     FormatColumnValue(kind, token, layout.width, value.data(), scratch.data());
     DBFWriteAttributeDirectly(table, record, column, value.data());

@@ -24,6 +24,10 @@ bool LayoutFor(FieldKind kind, ColumnLayout& layout) {
     return false;
 }
 
+bool ColumnLayoutOf(const FieldInfo& field, ColumnLayout& layout) {
+    return field.exported && !field.isX && !field.isY && LayoutFor(field.type, layout);
+}
+
 std::size_t KeepNumericChars(std::string_view source, char* destination) {
     std::size_t length = 0;
     bool signAllowed = true;

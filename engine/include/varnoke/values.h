@@ -21,6 +21,10 @@ inline constexpr ColumnLayout kFloatColumn{18, 8};
 // The layout for `kind`; false for a kind that gets no column.
 bool LayoutFor(FieldKind kind, ColumnLayout& layout);
 
+// The layout of the table column `field` gets: an attribute field (exported,
+// neither X nor Y) of a kind that has a layout. False when it gets none.
+bool ColumnLayoutOf(const FieldInfo& field, ColumnLayout& layout);
+
 // The number of leading bytes of `text` to keep when it must fit in
 // `maxBytes`: the cut never splits a UTF-8 character of valid UTF-8 text;
 // text that is not valid UTF-8 is cut at the byte.
