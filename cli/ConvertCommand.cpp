@@ -327,18 +327,19 @@ int Convert(const CommandLine& line, const FieldList& fields, const Console& con
     if (bar) {
         bar->Clear();
     }
-    if (result.cancelled) {
-        return kExitInterrupted; // the engine has said so
-    }
-    if (!result.completed) {
-        return kExitFailed; // the engine has said why
-    }
-    if (result.stopped) {
-        console.err << "Conversion stopped at line " << result.stoppedLine
-                    << ". See the LOG file.\n"
+    switch (result.outcome) {
+    case RunOutcome::Completed:
+        break;
+    case RunOutcome::Stopped:
+        console.err << "Conversion stopped at line " << result.line << ". See the LOG file.\n"
                     << result.logPath << '\n';
         console.err.flush();
         return kExitStopped;
+    case RunOutcome::Cancelled:
+        return kExitInterrupted; // the engine has said so
+    case RunOutcome::Refused:
+    case RunOutcome::Failed:
+        return kExitFailed; // the engine has said why
     }
     return kExitCompleted;
 }

@@ -80,7 +80,9 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
 
     const RunResult result = RunConversion(base + ".shp", input, fields, record);
     std::string failure;
-    if (!result.completed) {
+    const bool wroteSet =
+        result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;
+    if (!wroteSet) {
         if (messages.size() != 1) {
             failure = "a failed run showed " + std::to_string(messages.size()) + " messages";
         }
@@ -100,8 +102,8 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
             failure = "the written set does not open";
         } else if (shapeCount != records || indexRecords != 8L * shapeCount) {
             failure = "shp, shx and dbf hold different numbers of records";
-        } else if (result.stopped) {
-            const long before = NonBlankLinesBefore(table, result.stoppedLine);
+        } else if (result.outcome == RunOutcome::Stopped) {
+            const long before = NonBlankLinesBefore(table, result.line);
             if (!log.starts_with("Erorr Line: ") || !log.ends_with("\nRecord Count: -1\n")) {
                 failure = "a stopped run's log is not an error line and -1";
             } else if (shapeCount != before) {

@@ -169,13 +169,17 @@ void CVarnokeDlg::OnBnClickedOk() {
         const BusyCursor busy;
         result = RunConversion(shpPath, txtPath, fields, Message());
     }
-    if (!result.completed) {
-        return; // the run has told the user why; everything stays as it is
-    }
-    if (result.stopped) {
-        ShowMessage(QStringLiteral("Conversion stopped at line %1. See the LOG file.")
-                        .arg(result.stoppedLine));
+    switch (result.outcome) {
+    case RunOutcome::Completed:
+        break;
+    case RunOutcome::Stopped:
+        ShowMessage(
+            QStringLiteral("Conversion stopped at line %1. See the LOG file.").arg(result.line));
         return;
+    case RunOutcome::Cancelled:
+    case RunOutcome::Refused:
+    case RunOutcome::Failed:
+        return; // the run has told the user why; everything stays as it is
     }
     ShowMessage(QStringLiteral("Complete"));
     OnOK();

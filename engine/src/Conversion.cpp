@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +22,17 @@
 #include "Tokens.h"
 
 namespace varnoke {
+
+// How a run ends, and what it leaves on disk:
+//
+//   Completed  the set (.shp, .shx, .dbf, .cpg) and a log "Record Count: N".
+//   Stopped    the set with the points of the lines before the stopping
+//              line, and a log "Erorr Line: <line>" then "Record Count: -1".
+//   Cancelled  no set; a log "Record Count: -1".
+//   Failed     no set; a log "Record Count: -1" where the log could be made.
+//   Refused    nothing new but what the library made before it refused.
+//
+// Cancelled, Failed and Refused show one message; the others none.
 
 namespace {
 
@@ -71,6 +85,63 @@ unsigned CountColumns(const FieldList& fields) {
     return count;
 }
 
+// How the run is to end. The first thing that decides it wins: what comes
+// after it (a write failing on a set already doomed, a cancel after a read
+// error) is not recorded.
+class Verdict {
+public:
+    bool Decided() const { return message_ != nullptr; }
+    void Decide(RunOutcome outcome, const char* message) {
+        if (!Decided()) {
+            outcome_ = outcome;
+            message_ = message;
+        }
+    }
+    RunOutcome Outcome() const { return outcome_; }
+    const char* Message() const { return message_; }
+
+private:
+    RunOutcome outcome_ = RunOutcome::Completed;
+    const char* message_ = nullptr;
+};
+
+// What the reading thread hands back when it is done.
+struct ParseResult {
+    enum class End { Input, Line, ReadError, WriterGaveUp, NoMemory } end = End::Input;
+    long line = 0;         // End::Line: the line that stopped the run
+    std::string errorLine; // and its text
+};
+
+// Runs `work` on a thread of its own and keeps what it returns. The thread
+// is joined when the object goes, on every path out of the scope that made
+// it; `stop` is called first, so that a thread waiting for the other side
+// returns.
+template <typename Result> class Worker {
+public:
+    template <typename Work, typename Stop>
+    Worker(Work&& work, Stop&& stop)
+        : stop_(std::forward<Stop>(stop)),
+          thread_([this, work = std::forward<Work>(work)]() mutable { result_ = work(); }) {}
+    ~Worker() {
+        if (thread_.joinable()) {
+            stop_();
+            thread_.join();
+        }
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    Result& Join() {
+        thread_.join();
+        return result_;
+    }
+
+private:
+    std::function<void()> stop_;
+    Result result_;
+    std::thread thread_;
+};
+
 // What the run does with the token at one position of a line.
 struct ColumnPlan {
     enum class Role { Ignore, X, Y, Attribute } role = Role::Ignore;
@@ -100,24 +171,23 @@ public:
     RunResult Run(const std::string& outputPath, const std::string& inputPath);
 
 private:
-    RunResult Refuse(const char* text) {
-        Say(text);
-        return result_;
-    }
-    RunResult Fail(const char* text);
+    void Convert(const std::string& outputPath, const std::string& inputPath);
+    void Refuse(const char* text) { verdict_.Decide(RunOutcome::Refused, text); }
+    void Fail(const char* text) { verdict_.Decide(RunOutcome::Failed, text); }
     void CloseSet() {
         CloseOutputs(shapes_, table_);
         shapes_ = nullptr;
         table_ = nullptr;
     }
+    void RemoveSet();
     void Say(const char* text) const {
         if (message_) {
             message_(text);
         }
     }
     bool PlanColumns();
-    bool ConvertLines();
-    void ParseLines(BatchQueue& queue, bool pointAvailable);
+    void ConvertLines();
+    ParseResult ParseLines(BatchQueue& queue, bool pointAvailable);
     bool WriteBatch(const Batch& batch);
     bool WriteLog(const std::string& text) {
         return log_->Write(text.data(), text.size()) == text.size();
@@ -136,23 +206,61 @@ private:
     const FileOps& ops_;
     HookContext context_;
     HookScope scope_;
-    RunResult result_;
+    Verdict verdict_;
     OutputNames names_;
     LineReader input_;
     SHPHandle shapes_ = nullptr;
     DBFHandle table_ = nullptr;
     BufferedFile* log_ = nullptr;
+    bool logMade_ = false;
+    bool setMade_ = false;
     SHPObject* point_ = nullptr;
     std::vector<ColumnPlan> plan_;
     int recordLength_ = 0;
     long recordCount_ = 0;
-    bool readFailed_ = false;
-    bool logOpened_ = false;
+    long stoppedLine_ = 0;
     std::string errorLine_;
     std::atomic<std::uint64_t> bytesRead_{0};
 };
 
 RunResult Conversion::Run(const std::string& outputPath, const std::string& inputPath) {
+    try {
+        Convert(outputPath, inputPath);
+    } catch (const std::bad_alloc&) {
+        Fail(msg::kNoMemory);
+    } catch (const std::system_error&) {
+        Fail(msg::kNoMemory); // a thread that could not be started
+    }
+
+    RunResult result;
+    result.logPath = names_.log;
+    result.outcome = verdict_.Outcome();
+    switch (result.outcome) {
+    case RunOutcome::Completed:
+        result.recordCount = recordCount_;
+        break;
+    case RunOutcome::Stopped:
+        result.line = stoppedLine_;
+        result.recordCount = -1;
+        break;
+    case RunOutcome::Cancelled:
+    case RunOutcome::Failed:
+        // The set is incomplete: remove it, so that it is neither taken
+        // for a whole one nor in the way of the next try.
+        RemoveSet();
+        result.recordCount = -1;
+        break;
+    case RunOutcome::Refused:
+        result.recordCount = -1;
+        break;
+    }
+    if (verdict_.Message() != nullptr) {
+        Say(verdict_.Message());
+    }
+    return result;
+}
+
+void Conversion::Convert(const std::string& outputPath, const std::string& inputPath) {
     // Counts the attribute fields that get a column: one of a kind without a
     // layout does not count, as a table without columns cannot hold the
     // points' records.
@@ -163,7 +271,6 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         return Refuse(msg::kInputNotFound);
     }
     names_ = NamesFor(outputPath);
-    result_.logPath = names_.log;
     // Names differ in case here, so test both the names given to the library
     // and the lower-case files it would create: an existing set is never
     // overwritten.
@@ -181,6 +288,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     if (shapes_ == nullptr) {
         return Refuse(msg::kCannotCreateShp);
     }
+    setMade_ = true;
     table_ = DBFCreateLL(names_.dbf.c_str(), "UTF-8", &context_.hooks);
     if (table_ == nullptr) {
         CloseSet();
@@ -192,18 +300,17 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         CloseSet();
         return Refuse(msg::kCannotCreateLog);
     }
-    logOpened_ = true;
-    if (!CreateAttributeColumns(fields_, table_, message_)) {
-        return result_; // the message has been shown
+    logMade_ = true;
+    if (!CreateAttributeColumns(fields_, table_, {})) {
+        return Refuse(msg::kCannotCreateField);
     }
     if (!PlanColumns()) {
         return Fail(msg::kCannotWrite);
     }
 
-    if (!ConvertLines()) {
-        return Fail(result_.cancelled ? msg::kCancelled
-                    : readFailed_     ? msg::kCannotRead
-                                      : msg::kCannotWrite);
+    ConvertLines();
+    if (verdict_.Decided()) {
+        return;
     }
 
     // The headers, the index and the last buffered bytes are written only
@@ -212,9 +319,9 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     if (context_.failed) {
         return Fail(msg::kCannotWrite);
     }
-    result_.recordCount = recordCount_;
     char countLine[64];
-    std::snprintf(countLine, sizeof countLine, "Record Count: %ld\n", recordCount_);
+    std::snprintf(countLine, sizeof countLine, "Record Count: %ld\n",
+                  stoppedLine_ != 0 ? -1L : recordCount_);
     const bool logged = WriteLog(countLine);
     const bool closed = log_->Close();
     log_ = nullptr;
@@ -225,8 +332,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     if (options_.progress) {
         ReportProgress();
     }
-    result_.completed = true;
-    return result_;
+    verdict_.Decide(stoppedLine_ != 0 ? RunOutcome::Stopped : RunOutcome::Completed, nullptr);
 }
 
 bool Conversion::PlanColumns() {
@@ -257,75 +363,93 @@ bool Conversion::PlanColumns() {
     return column == DBFGetFieldCount(table_) && recordLength_ == table_->nRecordLength;
 }
 
-void Conversion::ParseLines(BatchQueue& queue, bool pointAvailable) {
-    const std::size_t fieldCount = fields_.size();
-    const auto length = static_cast<std::size_t>(recordLength_);
-    std::vector<std::string_view> tokens;
-    tokens.reserve(fieldCount + 1);
-    std::vector<char> scratch(256);
+ParseResult Conversion::ParseLines(BatchQueue& queue, bool pointAvailable) {
+    ParseResult result;
+    // Whatever ends the parsing, the writing side learns that no more
+    // batches come.
+    struct Finish {
+        BatchQueue& queue;
+        Batch*& batch;
+        ~Finish() {
+            if (batch != nullptr) {
+                queue.PutFull(batch);
+            }
+            queue.Finish();
+        }
+    };
     Batch* batch = nullptr;
+    const Finish finish{queue, batch};
+    try {
+        const std::size_t fieldCount = fields_.size();
+        const auto length = static_cast<std::size_t>(recordLength_);
+        std::vector<std::string_view> tokens;
+        tokens.reserve(fieldCount + 1);
+        std::vector<char> scratch(256);
 
-    std::string_view line;
-    long lineNumber = 1;
-    bool more = input_.Next(line); // the header
-    while (more && input_.Next(line)) {
-        ++lineNumber;
-        if (line.empty()) {
-            continue;
-        }
-        tokens.clear();
-        ForEachToken(line, [&](std::string_view token) {
-            tokens.push_back(token);
-            return tokens.size() <= fieldCount;
-        });
-        // A line whose values do not match the header is reported and stops
-        // the run before anything of it reaches the shape set.
-        if (tokens.size() != fieldCount || !pointAvailable) {
-            result_.stopped = true;
-            result_.stoppedLine = lineNumber;
-            errorLine_.assign(line);
-            break;
-        }
-        if (batch == nullptr && (batch = queue.TakeEmpty()) == nullptr) {
-            break; // the writing side has failed
-        }
-        if (scratch.size() <= line.size()) {
-            scratch.resize(line.size() + 1);
-        }
-        char* record = batch->records.data() + batch->count * length;
-        double* point = batch->coordinates.data() + batch->count * 2;
-        point[0] = 0.0;
-        point[1] = 0.0;
-        std::memset(record, ' ', length);
-        for (std::size_t i = 0; i < fieldCount; ++i) {
-            const ColumnPlan& plan = plan_[i];
-            switch (plan.role) {
-            case ColumnPlan::Role::Ignore:
-                break;
-            case ColumnPlan::Role::X:
-                point[0] = NumericValue(tokens[i], scratch.data());
-                break;
-            case ColumnPlan::Role::Y:
-                point[1] = NumericValue(tokens[i], scratch.data());
-                break;
-            case ColumnPlan::Role::Attribute:
-                FormatColumnValue(plan.kind, tokens[i], plan.width, record + plan.offset,
-                                  scratch.data());
+        std::string_view line;
+        long lineNumber = 1;
+        bool more = input_.Next(line); // the header
+        while (more && input_.Next(line)) {
+            ++lineNumber;
+            if (line.empty()) {
+                continue;
+            }
+            tokens.clear();
+            ForEachToken(line, [&](std::string_view token) {
+                tokens.push_back(token);
+                return tokens.size() <= fieldCount;
+            });
+            // A line whose values do not match the header is reported and
+            // stops the run before anything of it reaches the shape set.
+            if (tokens.size() != fieldCount || !pointAvailable) {
+                result.end = ParseResult::End::Line;
+                result.line = lineNumber;
+                result.errorLine.assign(line);
                 break;
             }
+            if (batch == nullptr && (batch = queue.TakeEmpty()) == nullptr) {
+                result.end = ParseResult::End::WriterGaveUp;
+                break;
+            }
+            if (scratch.size() <= line.size()) {
+                scratch.resize(line.size() + 1);
+            }
+            char* record = batch->records.data() + batch->count * length;
+            double* point = batch->coordinates.data() + batch->count * 2;
+            point[0] = 0.0;
+            point[1] = 0.0;
+            std::memset(record, ' ', length);
+            for (std::size_t i = 0; i < fieldCount; ++i) {
+                const ColumnPlan& plan = plan_[i];
+                switch (plan.role) {
+                case ColumnPlan::Role::Ignore:
+                    break;
+                case ColumnPlan::Role::X:
+                    point[0] = NumericValue(tokens[i], scratch.data());
+                    break;
+                case ColumnPlan::Role::Y:
+                    point[1] = NumericValue(tokens[i], scratch.data());
+                    break;
+                case ColumnPlan::Role::Attribute:
+                    FormatColumnValue(plan.kind, tokens[i], plan.width, record + plan.offset,
+                                      scratch.data());
+                    break;
+                }
+            }
+            if (++batch->count * length == batch->records.size()) {
+                bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
+                queue.PutFull(batch);
+                batch = nullptr;
+            }
         }
-        if (++batch->count * length == batch->records.size()) {
-            bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
-            queue.PutFull(batch);
-            batch = nullptr;
+        if (input_.Failed()) {
+            result.end = ParseResult::End::ReadError;
         }
+    } catch (const std::bad_alloc&) {
+        result.end = ParseResult::End::NoMemory;
     }
-    readFailed_ = input_.Failed();
     bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
-    if (batch != nullptr) {
-        queue.PutFull(batch);
-    }
-    queue.Finish();
+    return result;
 }
 
 bool Conversion::WriteBatch(const Batch& batch) {
@@ -345,7 +469,7 @@ bool Conversion::WriteBatch(const Batch& batch) {
     return true;
 }
 
-bool Conversion::ConvertLines() {
+void Conversion::ConvertLines() {
     double origin = 0.0;
     point_ =
         SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr, nullptr);
@@ -354,50 +478,57 @@ bool Conversion::ConvertLines() {
     const auto length = static_cast<std::size_t>(recordLength_);
     const std::size_t perBatch = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
     BatchQueue queue(4, perBatch, length);
-    std::thread reader(
-        [this, &queue, available = point_ != nullptr] { ParseLines(queue, available); });
-    bool written = true;
+    Worker<ParseResult> reader(
+        [this, &queue, available = point_ != nullptr] { return ParseLines(queue, available); },
+        [&queue] { queue.Cancel(); });
     while (Batch* batch = queue.TakeFull()) {
-        if (written && !WriteBatch(*batch)) {
-            written = false;
-            queue.Cancel();
+        if (!verdict_.Decided() && !WriteBatch(*batch)) {
+            Fail(msg::kCannotWrite);
         }
         queue.PutEmpty(batch);
-        if (written && Cancelled()) {
-            result_.cancelled = true;
-            queue.Cancel();
+        if (!verdict_.Decided() && Cancelled()) {
+            verdict_.Decide(RunOutcome::Cancelled, msg::kCancelled);
         }
-        if (written && !result_.cancelled && options_.progress) {
+        if (verdict_.Decided()) {
+            queue.Cancel();
+        } else if (options_.progress) {
             ReportProgress();
         }
     }
-    reader.join();
-    if (result_.cancelled) {
-        return false;
+    const ParseResult& parsed = reader.Join();
+    if (context_.failed) {
+        Fail(msg::kCannotWrite);
     }
-    if (!written || context_.failed) {
-        readFailed_ = false;
-        return false;
+    switch (parsed.end) {
+    case ParseResult::End::Input:
+    case ParseResult::End::WriterGaveUp:
+        break;
+    case ParseResult::End::ReadError:
+        Fail(msg::kCannotRead);
+        break;
+    case ParseResult::End::NoMemory:
+        Fail(msg::kNoMemory);
+        break;
+    case ParseResult::End::Line:
+        if (!verdict_.Decided()) {
+            stoppedLine_ = parsed.line;
+            if (!WriteLog("Erorr Line: " + parsed.errorLine + "\n")) {
+                Fail(msg::kCannotWrite);
+            }
+        }
+        break;
     }
-    if (readFailed_) {
-        return false;
-    }
-    if (result_.stopped) {
-        recordCount_ = -1;
-        return WriteLog("Erorr Line: " + errorLine_ + "\n");
-    }
-    return true;
 }
 
-RunResult Conversion::Fail(const char* text) {
-    // The set is incomplete: remove it, so that it is neither taken for a
-    // whole one nor in the way of the next try.
+void Conversion::RemoveSet() {
     CloseSet();
-    for (const std::string* file :
-         {&names_.shpFile, &names_.shxFile, &names_.dbfFile, &names_.cpgFile}) {
-        ::unlink(file->c_str());
+    if (setMade_) {
+        for (const std::string* file :
+             {&names_.shpFile, &names_.shxFile, &names_.dbfFile, &names_.cpgFile}) {
+            ::unlink(file->c_str());
+        }
     }
-    if (log_ == nullptr && logOpened_) {
+    if (log_ == nullptr && logMade_) {
         // The log was closed, count line and all, but its close failed: what
         // it says can no longer be trusted, so write it anew.
         log_ = BufferedFile::Open(names_.log, "w", context_);
@@ -408,10 +539,6 @@ RunResult Conversion::Fail(const char* text) {
         log_ = nullptr;
     }
     input_.Close();
-    result_.completed = false;
-    result_.recordCount = -1;
-    Say(text);
-    return result_;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST_F(BadInputTest, AHundredMegabyteLineWithoutLineEndIsOnePoint) {
     table += "\t-7.5";
     const RunResult result = RunConversion(Path("out.shp"), Write("in.txt", table),
                                            MakeFields({{"NAME", "S"}, {"X", "X"}}), Recorder());
-    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points, (std::vector<Point>{{-7.5, 0}}));
     ASSERT_EQ(set.values.size(), 1u);
@@ -43,12 +43,13 @@ TEST_F(BadInputTest, ABinaryFileGivesAConsistentSet) {
     ASSERT_TRUE(LoadFieldsFromHeader(input, fields, Recorder()));
     const RunResult result = RunConversion(Path("out.shp"), input, fields, Recorder());
     if (fields.empty()) {
-        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.outcome, RunOutcome::Refused);
         EXPECT_EQ(messages, std::vector<std::string>{
                                 "At least one field have to be specified for exporting."});
         return;
     }
-    ASSERT_TRUE(result.completed);
+    ASSERT_TRUE(result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped)
+        << testing::PrintToString(result.outcome);
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(static_cast<int>(set.points.size()), set.records);
     EXPECT_EQ(Read(Path("in.bin")), bytes);
@@ -59,7 +60,7 @@ TEST_F(BadInputTest, TheInputAsTheOutputPathIsLeftWhole) {
     const std::string input = Write("wells.txt", table);
     const RunResult result =
         RunConversion(input, input, MakeFields({{"A", "S"}, {"X", "X"}}), Recorder());
-    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(Read(input), table);
     EXPECT_EQ(ReadShapeSet(Path("wells")).points.size(), 1u);
 }
@@ -68,7 +69,7 @@ TEST_F(BadInputTest, AnOutputPathEndingInASlashWritesIntoThatFolder) {
     std::filesystem::create_directory(Path("shapes"));
     const RunResult result = RunConversion(Path("shapes/"), Write("in.txt", "A\tX\na\t1\n"),
                                            MakeFields({{"A", "S"}, {"X", "X"}}), Recorder());
-    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(ReadShapeSet(Path("shapes/")).points.size(), 1u);
 }
 
@@ -78,7 +79,8 @@ TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     FieldList fields = MakeFields({{"A", "S"}});
     EXPECT_FALSE(LoadFieldsFromHeader(fifo, fields, Recorder()));
-    EXPECT_FALSE(RunConversion(Path("out.shp"), fifo, fields, Recorder()).completed);
+    EXPECT_EQ(RunConversion(Path("out.shp"), fifo, fields, Recorder()).outcome,
+              RunOutcome::Refused);
     EXPECT_EQ(messages,
               (std::vector<std::string>{"TXT File is not found.", "TXT file is not found."}));
     EXPECT_FALSE(Exists(Path("out.shp")));
@@ -95,7 +97,8 @@ TEST_F(BadInputTest, AnUnreadableInputIsNotFound) {
     };
     RunOptions options;
     options.fileOps = &ops;
-    EXPECT_FALSE(RunConversion(Path("out.shp"), input, fields, Recorder(), options).completed);
+    EXPECT_EQ(RunConversion(Path("out.shp"), input, fields, Recorder(), options).outcome,
+              RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
     EXPECT_FALSE(Exists(Path("out.shp")));
 }
@@ -108,7 +111,8 @@ TEST_F(BadInputTest, AFileWithoutReadPermissionIsNotFound) {
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
     ::chmod(input.c_str(), 0);
-    EXPECT_FALSE(RunConversion(Path("out.shp"), input, fields, Recorder()).completed);
+    EXPECT_EQ(RunConversion(Path("out.shp"), input, fields, Recorder()).outcome,
+              RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
 }
 
@@ -122,8 +126,8 @@ TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
     };
     RunOptions options;
     options.fileOps = &ops;
-    EXPECT_FALSE(
-        RunConversion(Path("locked/out.shp"), input, fields, Recorder(), options).completed);
+    EXPECT_EQ(RunConversion(Path("locked/out.shp"), input, fields, Recorder(), options).outcome,
+              RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
     EXPECT_TRUE(std::filesystem::is_empty(Path("locked")));
 }
@@ -137,7 +141,8 @@ TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
     std::filesystem::create_directory(Path("locked"));
     ::chmod(Path("locked").c_str(), 0555);
-    EXPECT_FALSE(RunConversion(Path("locked/out.shp"), input, fields, Recorder()).completed);
+    EXPECT_EQ(RunConversion(Path("locked/out.shp"), input, fields, Recorder()).outcome,
+              RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
     ::chmod(Path("locked").c_str(), 0755);
 }

@@ -57,9 +57,11 @@ public:
     // and, for a write failure, no shapefile set at all.
     void ExpectCleanFailure(const RunResult& result, const std::string& base,
                             const std::string& trace) {
-        EXPECT_FALSE(result.completed) << trace;
         ASSERT_EQ(messages.size(), 1u) << trace;
         const std::string& text = messages[0];
+        EXPECT_EQ(result.outcome, text == "Could not write output files." ? RunOutcome::Failed
+                                                                          : RunOutcome::Refused)
+            << trace << ": " << text;
         EXPECT_TRUE(text == "Could not write output files." ||
                     text == "Could not create SHP File." || text == "Could not create DBF File." ||
                     text == "Could not create LOG File.")
@@ -86,7 +88,8 @@ TEST_F(FailingFileTest, EveryFailedWriteSeekFlushOrCloseFailsTheRun) {
     };
     RunOptions options;
     options.fileOps = &counting;
-    ASSERT_TRUE(RunConversion(Path("full.shp"), input, Fields(), Recorder(), options).completed);
+    ASSERT_EQ(RunConversion(Path("full.shp"), input, Fields(), Recorder(), options).outcome,
+              RunOutcome::Completed);
     ASSERT_TRUE(messages.empty());
 
     int run = 0;
@@ -119,7 +122,7 @@ TEST_F(FailingFileTest, AReadErrorInTheMiddleOfTheInputFailsTheRun) {
     RunOptions options;
     options.fileOps = &ops;
     const RunResult result = RunConversion(Path("out.shp"), input, Fields(), Recorder(), options);
-    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not read TXT file."});
     for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
         EXPECT_FALSE(Exists(Path(std::string("out") + extension))) << extension;
@@ -143,7 +146,7 @@ TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
     messages.clear();
     const std::string small = Write("small.txt", Table(10));
     const RunResult retry = RunConversion(disk + "/out.shp", small, Fields(), Recorder());
-    EXPECT_TRUE(retry.completed);
+    EXPECT_EQ(retry.outcome, RunOutcome::Completed);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(ReadShapeSet(disk + "/out").points.size(), 10u);
     ::umount2(disk.c_str(), MNT_DETACH);

@@ -40,7 +40,7 @@ TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
     const RunResult result = RunConversion(deep + "/wells.shp", input, fields, Recorder());
-    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(result.logPath, deep + "/wells.LOG");
     EXPECT_TRUE(FileExists(deep + "/wells.dbf"));

@@ -41,10 +41,9 @@ protected:
 
 TEST_F(RunConversionTest, WritesPointsTableAndLog) {
     const RunResult result = Convert(kTable, TableFields());
-    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(result.stopped);
-    EXPECT_EQ(result.stoppedLine, 0);
+    EXPECT_EQ(result.line, 0);
     EXPECT_EQ(result.recordCount, 3);
     EXPECT_EQ(result.logPath, Path("out.LOG"));
 
@@ -67,7 +66,7 @@ TEST_F(RunConversionTest, WritesPointsTableAndLog) {
 }
 
 TEST_F(RunConversionTest, FilesHaveTheSizesAndHeaderBytesTheFormatFixes) {
-    ASSERT_TRUE(Convert(kTable, TableFields()).completed);
+    ASSERT_EQ(Convert(kTable, TableFields()).outcome, RunOutcome::Completed);
     EXPECT_EQ(Read(Path("out.shp")).size(), 100u + 3 * 28);
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 3 * 8);
     const std::string dbf = Read(Path("out.dbf"));
@@ -112,7 +111,8 @@ TEST_F(RunConversionTest, RecordsMatchThoseOfTheAttributeWriter) {
     for (const std::string& token : tokens) {
         table += token + "\t" + token + "\t" + token + "\n";
     }
-    ASSERT_TRUE(Convert(table, MakeFields({{"S", "S"}, {"I", "I"}, {"F", "F"}})).completed);
+    ASSERT_EQ(Convert(table, MakeFields({{"S", "S"}, {"I", "I"}, {"F", "F"}})).outcome,
+              RunOutcome::Completed);
 
     DBFHandle reference = DBFCreate(Path("ref.dbf").c_str());
     DBFAddField(reference, "S", FTString, 250, 0);
@@ -148,10 +148,9 @@ TEST_P(StoppedRunTest, LogsTheLineAndWritesNothingOfIt) {
     const StopCase& c = GetParam();
     const RunResult result =
         Convert("A\tB\tC\n" + c.data, MakeFields({{"A", "S"}, {"B", "X"}, {"C", "I"}}));
-    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.outcome, RunOutcome::Stopped);
     EXPECT_TRUE(messages.empty()); // reported in the log only
-    EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(result.stoppedLine, c.line);
+    EXPECT_EQ(result.line, c.line);
     EXPECT_EQ(result.recordCount, -1);
     EXPECT_EQ(Log(), "Erorr Line: " + c.errorLine + "\nRecord Count: -1\n");
     const ShapeSet set = ReadShapeSet(Path("out"));
@@ -204,8 +203,7 @@ TEST_F(RunConversionTest, EdgeCasesOfTheInput) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
         const RunResult result = Convert(c.table, fields);
-        ASSERT_TRUE(result.completed);
-        EXPECT_FALSE(result.stopped);
+        ASSERT_EQ(result.outcome, RunOutcome::Completed);
         EXPECT_EQ(Log(), "Record Count: " + std::to_string(c.points.size()) + "\n");
         const ShapeSet set = ReadShapeSet(Path("out"));
         EXPECT_EQ(set.points, c.points);
@@ -245,7 +243,7 @@ TEST_F(RunConversionTest, CoordinateRoles) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
-        ASSERT_TRUE(Convert(table, c.fields).completed);
+        ASSERT_EQ(Convert(table, c.fields).outcome, RunOutcome::Completed);
         EXPECT_EQ(ReadShapeSet(Path("out")).points, std::vector<Point>{c.point});
     }
 }
@@ -255,7 +253,7 @@ TEST_F(RunConversionTest, NamesAreCutToTenBytesWithoutSplittingACharacter) {
         MakeFields({{"LONGFIELDNAME", "S"},
                     {"LONGFIELDNAME2", "I"},
                     {"\xEC\x84\x9C\xEC\x9A\xB8\xEC\x9A\xB0\xEB\xAC\xBC", "S"}});
-    ASSERT_TRUE(Convert("a\tb\tc\nx\t1\tz\n", fields).completed);
+    ASSERT_EQ(Convert("a\tb\tc\nx\t1\tz\n", fields).outcome, RunOutcome::Completed);
     const ShapeSet set = ReadShapeSet(Path("out"));
     ASSERT_EQ(set.columns.size(), 3u);
     EXPECT_EQ(set.columns[0].name, "LONGFIELDN");
@@ -275,7 +273,7 @@ TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
                  {"data.old/wells.tar.shp", "data.old/wells.tar"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        ASSERT_TRUE(Convert(kTable, TableFields(), c.output).completed);
+        ASSERT_EQ(Convert(kTable, TableFields(), c.output).outcome, RunOutcome::Completed);
         for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
             const std::string file = Path(std::string(c.base) + extension);
             EXPECT_TRUE(Exists(file)) << file;
@@ -289,7 +287,7 @@ TEST_F(RunConversionTest, AnEmptyOutputPathWritesSuffixNamedFilesHere) {
     ASSERT_EQ(::chdir(dir.c_str()), 0);
     const RunResult result = RunConversion("", Write("in.txt", kTable), TableFields(), Recorder());
     ASSERT_EQ(::chdir(here.c_str()), 0);
-    ASSERT_TRUE(result.completed);
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
     for (const char* name : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
         EXPECT_TRUE(Exists(Path(name))) << name;
     }
@@ -301,7 +299,7 @@ TEST_F(RunConversionTest, OverwritesAnOldIndexLogAndCodePage) {
     Write("out.shx", "old index");
     Write("out.LOG", "old log, longer than the new one\n");
     Write("out.cpg", "LATIN1");
-    ASSERT_TRUE(Convert(kTable, TableFields()).completed);
+    ASSERT_EQ(Convert(kTable, TableFields()).outcome, RunOutcome::Completed);
     EXPECT_EQ(Log(), "Record Count: 3\n");
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 3 * 8);
     EXPECT_EQ(Read(Path("out.cpg")), "UTF-8");
@@ -311,7 +309,7 @@ TEST_F(RunConversionTest, ReportsProgressUpToTheWholeInput) {
     std::vector<ConversionProgress> seen;
     RunOptions options;
     options.progress = [&](const ConversionProgress& p) { seen.push_back(p); };
-    ASSERT_TRUE(Convert(kTable, TableFields(), "out.shp", options).completed);
+    ASSERT_EQ(Convert(kTable, TableFields(), "out.shp", options).outcome, RunOutcome::Completed);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().bytesRead, kTable.size());
     EXPECT_EQ(seen.back().totalBytes, kTable.size());
@@ -329,8 +327,8 @@ TEST_F(RunConversionTest, ACancelledRunRemovesTheSetItBegan) {
     options.progress = [&](const ConversionProgress&) { cancel = true; };
     const RunResult result = Convert(
         table, MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}}), "out.shp", options);
-    EXPECT_FALSE(result.completed);
-    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(result.recordCount, -1);
     EXPECT_EQ(messages, std::vector<std::string>{"Conversion cancelled."});
     for (const char* name : {"out.shp", "out.shx", "out.dbf", "out.cpg"}) {
         EXPECT_FALSE(Exists(Path(name))) << name;
@@ -370,7 +368,7 @@ TEST_P(RefusalTest, ShowsOneMessageAndReturnsFalse) {
     }
     const RunResult result =
         RunConversion(Path(c.output), c.input.empty() ? "" : Path(c.input), c.fields, Recorder());
-    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
     for (const std::string& name : c.absent) {
         EXPECT_FALSE(Exists(Path(name))) << name;
@@ -496,7 +494,7 @@ TEST_F(RunConversionTest, ARefusedColumnLeavesTheSetAndAnEmptyLog) {
     for (int i = 0; i < 300; ++i) {
         fields.push_back({"C" + std::to_string(i), true, false, false, FieldKind::String});
     }
-    EXPECT_FALSE(Convert(kTable, fields).completed);
+    EXPECT_EQ(Convert(kTable, fields).outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create field."});
     for (const std::string& name : kAllOutputs) {
         EXPECT_TRUE(Exists(Path(name))) << name;
@@ -511,7 +509,7 @@ TEST_F(RunConversionTest, ATableThatCannotBeCreatedLeavesTheShapeFiles) {
     };
     RunOptions options;
     options.fileOps = &ops;
-    EXPECT_FALSE(Convert(kTable, TableFields(), "out.shp", options).completed);
+    EXPECT_EQ(Convert(kTable, TableFields(), "out.shp", options).outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create DBF File."});
     EXPECT_TRUE(Exists(Path("out.shp")));
     EXPECT_TRUE(Exists(Path("out.shx")));

@@ -5,6 +5,29 @@
 #include <fstream>
 #include <sstream>
 
+namespace varnoke {
+void PrintTo(RunOutcome outcome, std::ostream* os) {
+    switch (outcome) {
+    case RunOutcome::Completed:
+        *os << "Completed";
+        return;
+    case RunOutcome::Stopped:
+        *os << "Stopped";
+        return;
+    case RunOutcome::Cancelled:
+        *os << "Cancelled";
+        return;
+    case RunOutcome::Refused:
+        *os << "Refused";
+        return;
+    case RunOutcome::Failed:
+        *os << "Failed";
+        return;
+    }
+    *os << "outcome " << static_cast<int>(outcome);
+}
+} // namespace varnoke
+
 namespace varnoke::test {
 
 void TempDirTest::SetUp() {

@@ -1,12 +1,18 @@
 // A fresh temporary folder per test, removed with everything in it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <varnoke/engine.h>
+
+namespace varnoke {
+// Outcomes by name in test messages.
+void PrintTo(RunOutcome outcome, std::ostream* os);
+} // namespace varnoke
 
 namespace varnoke::test {
 

@@ -55,6 +55,7 @@ inline constexpr const char* kCannotCreateField = "Could not create field.";
 inline constexpr const char* kCannotWrite = "Could not write output files.";
 inline constexpr const char* kCannotRead = "Could not read TXT file.";
 inline constexpr const char* kCancelled = "Conversion cancelled.";
+inline constexpr const char* kNoMemory = "Not enough memory to convert the table.";
 } // namespace msg
 
 // Reads the column names from the first line of the text file at `path` into
@@ -97,30 +98,34 @@ struct RunOptions {
     const FileOps* fileOps = nullptr;
     // Set to true, from any thread or a signal handler, to stop the run: it
     // then removes the shapefile set it has begun, ends the log with "Record
-    // Count: -1", shows "Conversion cancelled." and returns with `cancelled`.
+    // Count: -1", shows "Conversion cancelled." and returns with the outcome Cancelled.
     const std::atomic<bool>* cancel = nullptr;
 };
 
+// How a run ended. What each leaves on disk is said at RunConversion.
+enum class RunOutcome {
+    Completed, // every data line was converted
+    Stopped,   // a data line whose values did not match the header stopped it
+    Cancelled, // RunOptions::cancel stopped it
+    Refused,   // it did not begin: a wrong field list, input or output
+    Failed,    // writing or reading failed, or memory ran out
+};
+
 struct RunResult {
-    // The run wrote the log's count line: also when a data line stopped it.
-    bool completed = false;
-    // A data line whose values did not match the header stopped the run.
-    bool stopped = false;
-    // That line, 1-based; the header is line 1. 0 when not stopped.
-    long stoppedLine = 0;
-    // The run was stopped through RunOptions::cancel.
-    bool cancelled = false;
-    // Points written; -1 when a line stopped the run.
+    RunOutcome outcome = RunOutcome::Refused;
+    // Stopped: the line that stopped the run, 1-based (the header is line
+    // 1). 0 otherwise.
+    long line = 0;
+    // Points written; -1 when the run did not complete.
     long recordCount = 0;
     // The .LOG file's path, once the names are known.
     std::string logPath;
-
-    explicit operator bool() const { return completed; }
 };
 
 // Converts the text table at `inputPath` into the shapefile set named after
-// `outputPath`, with the columns and roles of `fields`. Every result with
-// completed == false has shown exactly one message.
+// `outputPath`, with the columns and roles of `fields`. A run that is
+// refused, fails or is cancelled has shown exactly one message; one that
+// completes or stops has shown none.
 RunResult RunConversion(const std::string& outputPath, const std::string& inputPath,
                         const FieldList& fields, const UserMessage& message,
                         const RunOptions& options = {});
