@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -23,49 +24,50 @@
 
 namespace varnoke {
 
-// How a run ends, and what it leaves on disk:
+// How a run ends, and what it leaves on disk. Every file of the set and the
+// log is made unnamed (see OutputSet) and named only at the end, so a run
+// that is killed leaves nothing, and neither does one that is refused:
 //
-//   Completed  the set (.shp, .shx, .dbf, .cpg) and a log "Record Count: N".
+//   Completed  the set (.shp, .shx, .dbf, .cpg, and .prj when asked for) and
+//              its log "Record Count: N".
 //   Stopped    the set with the points of the lines before the stopping
 //              line, and a log "Erorr Line: <line>" then "Record Count: -1".
-//   Cancelled  no set; a log "Record Count: -1".
-//   Failed     no set; a log "Record Count: -1" where the log could be made.
-//   Refused    nothing new but what the library made before it refused.
+//   Cancelled  only a log "Record Count: -1".
+//   Failed     only a log "Record Count: -1", where that could be written.
+//   Refused    nothing; an older log is left as it was.
 //
-// Cancelled, Failed and Refused show one message; the others none.
+// Cancelled, Failed and Refused show one message; the others none. An older
+// .shx, .cpg, .prj or .LOG of the base is replaced by name when the run
+// publishes its own.
 
 namespace {
 
-// The names a run hands to the library and the files that come of them.
-struct OutputNames {
-    std::string shp; // given to the library, which writes base.shp and base.shx
-    std::string dbf; // given to the library, which writes base.dbf and base.cpg
-    std::string log;
-    std::string shpFile, shxFile, dbfFile, cpgFile;
-};
-
-OutputNames NamesFor(const std::string& outputPath) {
+// The base of the output names. The library keeps an extension that starts
+// the name it is given (".SHP" would become ".SHP.shp"), so an empty base is
+// "./": "./.SHP" becomes "./.shp".
+std::string BaseOf(const std::string& outputPath) {
     std::string base = StripExtension(outputPath);
-    if (base.empty()) {
-        // The library keeps an extension that starts the name it is given
-        // (".SHP" would become ".SHP.shp"); "./.SHP" becomes "./.shp".
-        base = "./";
-    }
-    OutputNames names;
-    names.shp = base + ".SHP";
-    names.dbf = base + ".DBF";
-    names.log = base + ".LOG";
-    names.shpFile = base + ".shp";
-    names.shxFile = base + ".shx";
-    names.dbfFile = base + ".dbf";
-    names.cpgFile = base + ".cpg";
-    return names;
+    return base.empty() ? std::string("./") : base;
+}
+
+// True when something, a dangling link included, has the name `path`.
+bool NameExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// True when a file of the run can be published under `path`: nothing has
+// that name, or something that a rename replaces (not a folder).
+bool NameReplaceable(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
 bool IsSameFile(const LineReader& input, const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && info.st_dev == input.Device() &&
-           info.st_ino == input.Inode();
+    return ::stat(path.c_str(), &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_dev) == input.Identity().device &&
+           static_cast<std::uint64_t>(info.st_ino) == input.Identity().inode;
 }
 
 void SetToday(DBFHandle table) {
@@ -156,13 +158,12 @@ public:
         : fields_(fields), message_(message), options_(options),
           ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), scope_(context_) {
         context_.ops = &ops_;
+        // Room for every file the library keeps open at once, and more.
+        context_.open.reserve(16);
     }
 
     ~Conversion() {
         CloseSet();
-        if (log_ != nullptr) {
-            log_->Close();
-        }
         if (point_ != nullptr) {
             SHPDestroyObject(point_);
         }
@@ -172,14 +173,24 @@ public:
 
 private:
     void Convert(const std::string& outputPath, const std::string& inputPath);
-    void Refuse(const char* text) { verdict_.Decide(RunOutcome::Refused, text); }
-    void Fail(const char* text) { verdict_.Decide(RunOutcome::Failed, text); }
+    bool Refuse(const char* text) {
+        verdict_.Decide(RunOutcome::Refused, text);
+        return false;
+    }
+    bool Fail(const char* text) {
+        verdict_.Decide(RunOutcome::Failed, text);
+        return false;
+    }
+    bool CheckNames();
+    bool CreateSet();
     void CloseSet() {
         CloseOutputs(shapes_, table_);
         shapes_ = nullptr;
         table_ = nullptr;
     }
-    void RemoveSet();
+    void Finish();
+    void PublishFailureLog();
+    bool WriteWhole(SetFile file, const std::string& text);
     void Say(const char* text) const {
         if (message_) {
             message_(text);
@@ -187,11 +198,8 @@ private:
     }
     bool PlanColumns();
     void ConvertLines();
-    ParseResult ParseLines(BatchQueue& queue, bool pointAvailable);
+    ParseResult ParseLines(BatchQueue& queue);
     bool WriteBatch(const Batch& batch);
-    bool WriteLog(const std::string& text) {
-        return log_->Write(text.data(), text.size()) == text.size();
-    }
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
     }
@@ -207,13 +215,11 @@ private:
     HookContext context_;
     HookScope scope_;
     Verdict verdict_;
-    OutputNames names_;
     LineReader input_;
+    std::optional<OutputSet> set_;
+    std::string base_;
     SHPHandle shapes_ = nullptr;
     DBFHandle table_ = nullptr;
-    BufferedFile* log_ = nullptr;
-    bool logMade_ = false;
-    bool setMade_ = false;
     SHPObject* point_ = nullptr;
     std::vector<ColumnPlan> plan_;
     int recordLength_ = 0;
@@ -233,25 +239,23 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     }
 
     RunResult result;
-    result.logPath = names_.log;
+    if (set_) {
+        result.logPath = set_->Name(SetFile::Log);
+    }
     result.outcome = verdict_.Outcome();
+    result.recordCount = -1;
     switch (result.outcome) {
     case RunOutcome::Completed:
         result.recordCount = recordCount_;
         break;
     case RunOutcome::Stopped:
         result.line = stoppedLine_;
-        result.recordCount = -1;
         break;
     case RunOutcome::Cancelled:
     case RunOutcome::Failed:
-        // The set is incomplete: remove it, so that it is neither taken
-        // for a whole one nor in the way of the next try.
-        RemoveSet();
-        result.recordCount = -1;
+        PublishFailureLog();
         break;
     case RunOutcome::Refused:
-        result.recordCount = -1;
         break;
     }
     if (verdict_.Message() != nullptr) {
@@ -265,74 +269,140 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     // layout does not count, as a table without columns cannot hold the
     // points' records.
     if (CountColumns(fields_) == 0) {
-        return Refuse(msg::kNoAttributeField);
+        return (void)Refuse(msg::kNoAttributeField);
     }
     if (!input_.Open(inputPath, ops_)) {
-        return Refuse(msg::kInputNotFound);
+        return (void)Refuse(msg::kInputNotFound);
     }
-    names_ = NamesFor(outputPath);
+    base_ = BaseOf(outputPath);
+    set_.emplace(base_, ops_);
+    context_.set = &*set_;
+    if (options_.expectedInput != nullptr && input_.Identity() != *options_.expectedInput) {
+        return (void)Refuse(msg::kCannotRead); // not the table whose header was read
+    }
+    if (!CheckNames() || !CreateSet() || !PlanColumns()) {
+        return;
+    }
+    ConvertLines();
+    if (!verdict_.Decided()) {
+        Finish();
+    }
+}
+
+bool Conversion::CheckNames() {
     // Names differ in case here, so test both the names given to the library
     // and the lower-case files it would create: an existing set is never
-    // overwritten.
-    if (FileExists(names_.shp) || FileExists(names_.dbf) || FileExists(names_.shpFile) ||
-        FileExists(names_.dbfFile)) {
-        return Refuse(msg::kShpExists);
+    // overwritten. A dangling link counts: something has that name.
+    for (const char* extension : {".SHP", ".DBF", ".shp", ".dbf"}) {
+        if (NameExists(base_ + extension)) {
+            return Refuse(msg::kShpExists);
+        }
     }
-    // The run truncates these three; an input among them would be lost.
-    if (IsSameFile(input_, names_.shxFile) || IsSameFile(input_, names_.cpgFile) ||
-        IsSameFile(input_, names_.log)) {
-        return Refuse(msg::kInputIsOutput);
+    // Publishing replaces these names; an input among them would lose its
+    // name.
+    const bool prj = !options_.prj.empty();
+    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Log, SetFile::Prj}) {
+        if ((file != SetFile::Prj || prj) && IsSameFile(input_, set_->Name(file))) {
+            return Refuse(msg::kInputIsOutput);
+        }
     }
-
-    shapes_ = SHPCreateLL(names_.shp.c_str(), SHPT_POINT, &context_.hooks);
-    if (shapes_ == nullptr) {
+    // A folder of such a name could not be replaced at the end.
+    if (!NameReplaceable(set_->Name(SetFile::Shx))) {
         return Refuse(msg::kCannotCreateShp);
     }
-    setMade_ = true;
-    table_ = DBFCreateLL(names_.dbf.c_str(), "UTF-8", &context_.hooks);
-    if (table_ == nullptr) {
-        CloseSet();
+    if (!NameReplaceable(set_->Name(SetFile::Cpg))) {
         return Refuse(msg::kCannotCreateDbf);
     }
-    SetToday(table_);
-    log_ = BufferedFile::Open(names_.log, "w", context_);
-    if (log_ == nullptr) {
-        CloseSet();
+    if (!NameReplaceable(set_->Name(SetFile::Log))) {
         return Refuse(msg::kCannotCreateLog);
     }
-    logMade_ = true;
+    if (prj && !NameReplaceable(set_->Name(SetFile::Prj))) {
+        return Refuse(msg::kCannotCreatePrj);
+    }
+    return true;
+}
+
+bool Conversion::CreateSet() {
+    shapes_ = SHPCreateLL((base_ + ".SHP").c_str(), SHPT_POINT, &context_.hooks);
+    if (shapes_ == nullptr || context_.openFailed) {
+        return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateShp);
+    }
+    table_ = DBFCreateLL((base_ + ".DBF").c_str(), "UTF-8", &context_.hooks);
+    if (table_ == nullptr || context_.openFailed) {
+        return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateDbf);
+    }
+    SetToday(table_);
+    if (set_->Make(SetFile::Log) < 0) {
+        return Refuse(msg::kCannotCreateLog);
+    }
+    if (!options_.prj.empty()) {
+        if (set_->Make(SetFile::Prj) < 0) {
+            return Refuse(msg::kCannotCreatePrj);
+        }
+        if (!WriteWhole(SetFile::Prj, options_.prj)) {
+            return Fail(msg::kCannotWrite);
+        }
+    }
     if (!CreateAttributeColumns(fields_, table_, {})) {
         return Refuse(msg::kCannotCreateField);
     }
-    if (!PlanColumns()) {
+    if (context_.failed) {
         return Fail(msg::kCannotWrite);
     }
+    return true;
+}
 
-    ConvertLines();
-    if (verdict_.Decided()) {
-        return;
-    }
+bool Conversion::WriteWhole(SetFile file, const std::string& text) {
+    const int fd = set_->Descriptor(file);
+    return fd >= 0 && ops_.Allows(FileOp::Write, set_->Name(file)) && ::ftruncate(fd, 0) == 0 &&
+           WriteFully(fd, text.data(), text.size(), 0);
+}
 
+void Conversion::Finish() {
     // The headers, the index and the last buffered bytes are written only
     // when the set is closed: close it before the log may say it is whole.
     CloseSet();
-    if (context_.failed) {
-        return Fail(msg::kCannotWrite);
+    if (context_.failed || context_.noMemory) {
+        return (void)Fail(context_.noMemory ? msg::kNoMemory : msg::kCannotWrite);
+    }
+    if (!input_.Unchanged()) {
+        return (void)Fail(msg::kCannotRead); // the table changed under the run
+    }
+    if (Cancelled()) {
+        return verdict_.Decide(RunOutcome::Cancelled, msg::kCancelled);
     }
     char countLine[64];
     std::snprintf(countLine, sizeof countLine, "Record Count: %ld\n",
                   stoppedLine_ != 0 ? -1L : recordCount_);
-    const bool logged = WriteLog(countLine);
-    const bool closed = log_->Close();
-    log_ = nullptr;
-    if (!logged || !closed) {
-        return Fail(msg::kCannotWrite);
+    const std::string log =
+        (stoppedLine_ != 0 ? "Erorr Line: " + errorLine_ + "\n" : std::string()) + countLine;
+    if (!WriteWhole(SetFile::Log, log)) {
+        return (void)Fail(msg::kCannotWrite);
     }
-    input_.Close();
+    switch (set_->PublishSet()) {
+    case OutputSet::Publication::Done:
+        break;
+    case OutputSet::Publication::NameTaken:
+        return (void)Refuse(msg::kShpExists); // another run got there first
+    case OutputSet::Publication::Failed:
+        return (void)Fail(msg::kCannotWrite);
+    }
+    if (!set_->PublishLog()) {
+        set_->Withdraw();
+        return (void)Fail(msg::kCannotWrite);
+    }
     if (options_.progress) {
         ReportProgress();
     }
     verdict_.Decide(stoppedLine_ != 0 ? RunOutcome::Stopped : RunOutcome::Completed, nullptr);
+}
+
+void Conversion::PublishFailureLog() {
+    // The set is not published; the log says the run did not complete.
+    CloseSet();
+    if (set_ && set_->Has(SetFile::Log) && WriteWhole(SetFile::Log, "Record Count: -1\n")) {
+        set_->PublishLog();
+    }
 }
 
 bool Conversion::PlanColumns() {
@@ -363,7 +433,7 @@ bool Conversion::PlanColumns() {
     return column == DBFGetFieldCount(table_) && recordLength_ == table_->nRecordLength;
 }
 
-ParseResult Conversion::ParseLines(BatchQueue& queue, bool pointAvailable) {
+ParseResult Conversion::ParseLines(BatchQueue& queue) {
     ParseResult result;
     // Whatever ends the parsing, the writing side learns that no more
     // batches come.
@@ -401,7 +471,7 @@ ParseResult Conversion::ParseLines(BatchQueue& queue, bool pointAvailable) {
             });
             // A line whose values do not match the header is reported and
             // stops the run before anything of it reaches the shape set.
-            if (tokens.size() != fieldCount || !pointAvailable) {
+            if (tokens.size() != fieldCount) {
                 result.end = ParseResult::End::Line;
                 result.line = lineNumber;
                 result.errorLine.assign(line);
@@ -473,17 +543,19 @@ void Conversion::ConvertLines() {
     double origin = 0.0;
     point_ =
         SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr, nullptr);
+    if (point_ == nullptr) {
+        return (void)Fail(msg::kNoMemory);
+    }
     // The input is read and parsed on a thread of its own while this one
     // writes through the library, a batch of records at a time.
     const auto length = static_cast<std::size_t>(recordLength_);
     const std::size_t perBatch = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
     BatchQueue queue(4, perBatch, length);
-    Worker<ParseResult> reader(
-        [this, &queue, available = point_ != nullptr] { return ParseLines(queue, available); },
-        [&queue] { queue.Cancel(); });
+    Worker<ParseResult> reader([this, &queue] { return ParseLines(queue); },
+                               [&queue] { queue.Cancel(); });
     while (Batch* batch = queue.TakeFull()) {
         if (!verdict_.Decided() && !WriteBatch(*batch)) {
-            Fail(msg::kCannotWrite);
+            Fail(context_.noMemory ? msg::kNoMemory : msg::kCannotWrite);
         }
         queue.PutEmpty(batch);
         if (!verdict_.Decided() && Cancelled()) {
@@ -495,7 +567,7 @@ void Conversion::ConvertLines() {
             ReportProgress();
         }
     }
-    const ParseResult& parsed = reader.Join();
+    ParseResult& parsed = reader.Join();
     if (context_.failed) {
         Fail(msg::kCannotWrite);
     }
@@ -510,35 +582,10 @@ void Conversion::ConvertLines() {
         Fail(msg::kNoMemory);
         break;
     case ParseResult::End::Line:
-        if (!verdict_.Decided()) {
-            stoppedLine_ = parsed.line;
-            if (!WriteLog("Erorr Line: " + parsed.errorLine + "\n")) {
-                Fail(msg::kCannotWrite);
-            }
-        }
+        stoppedLine_ = parsed.line;
+        errorLine_ = std::move(parsed.errorLine);
         break;
     }
-}
-
-void Conversion::RemoveSet() {
-    CloseSet();
-    if (setMade_) {
-        for (const std::string* file :
-             {&names_.shpFile, &names_.shxFile, &names_.dbfFile, &names_.cpgFile}) {
-            ::unlink(file->c_str());
-        }
-    }
-    if (log_ == nullptr && logMade_) {
-        // The log was closed, count line and all, but its close failed: what
-        // it says can no longer be trusted, so write it anew.
-        log_ = BufferedFile::Open(names_.log, "w", context_);
-    }
-    if (log_ != nullptr) {
-        WriteLog("Record Count: -1\n");
-        log_->Close();
-        log_ = nullptr;
-    }
-    input_.Close();
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 
 namespace varnoke {
 
-bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message) {
+bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
+                          TableInfo* info) {
     LineReader reader;
     if (!reader.Open(path, DefaultFileOps())) {
         if (message) {
@@ -21,6 +22,9 @@ bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const User
         return true;
     });
     fields = std::move(loaded);
+    if (info != nullptr) {
+        info->identity = reader.Identity();
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,53 +29,108 @@ bool Allowed(const HookContext& context, FileOp op, const std::string& path) {
     return false;
 }
 
+// The file behind a handle the hooks handed out; null for any other handle
+// (the library passes on a handle whose open failed without looking).
 BufferedFile* FileOf(SAFile file) {
-    return reinterpret_cast<BufferedFile*>(file);
+    if (tContext == nullptr || file == nullptr) {
+        return nullptr;
+    }
+    auto* buffered = reinterpret_cast<BufferedFile*>(file);
+    for (BufferedFile* open : tContext->open) {
+        if (open == buffered) {
+            return buffered;
+        }
+    }
+    return nullptr;
 }
 
 SAFile HookOpen(const char* path, const char* access) {
-    if (tContext == nullptr) {
+    if (tContext == nullptr || tContext->set == nullptr) {
         return nullptr;
     }
-    return reinterpret_cast<SAFile>(BufferedFile::Open(path, access, *tContext));
+    HookContext& context = *tContext;
+    const std::optional<SetFile> file = context.set->LibraryFile(path);
+    BufferedFile* opened = nullptr;
+    if (!file) {
+        errno = ENOENT; // not a file of this run: never opened
+    } else if (Allowed(context, FileOp::Open, path)) {
+        const int fd = access[0] == 'w' ? context.set->Make(*file) : context.set->Descriptor(*file);
+        if (fd >= 0) {
+            // No exception may leave a hook: the library's C code is
+            // between it and the run.
+            try {
+                opened = BufferedFile::Over(fd, path, context);
+            } catch (const std::bad_alloc&) {
+                context.noMemory = true;
+            }
+        }
+    }
+    if (opened == nullptr) {
+        context.openFailed = true;
+    }
+    return reinterpret_cast<SAFile>(opened);
 }
 
 SAOffset HookRead(void* data, SAOffset size, SAOffset count, SAFile file) {
-    if (size == 0 || count == 0) {
+    BufferedFile* buffered = FileOf(file);
+    if (buffered == nullptr || size == 0 || count == 0) {
         return 0;
     }
-    return FileOf(file)->Read(data, size * count) / size;
+    return buffered->Read(data, size * count) / size;
 }
 
 SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
+    BufferedFile* buffered = FileOf(file);
+    if (buffered == nullptr) {
+        if (tContext != nullptr) {
+            tContext->failed = true;
+        }
+        return 0;
+    }
     // The library writes zero items from a null pointer, for instance the
     // descriptors of a table without columns.
     if (size == 0 || count == 0) {
         return 0;
     }
-    return FileOf(file)->Write(data, size * count) / size;
+    return buffered->Write(data, size * count) / size;
 }
 
 SAOffset HookSeek(SAFile file, SAOffset offset, int whence) {
-    return FileOf(file)->Seek(static_cast<std::int64_t>(offset), whence)
+    BufferedFile* buffered = FileOf(file);
+    return buffered != nullptr && buffered->Seek(static_cast<std::int64_t>(offset), whence)
                ? 0
                : static_cast<SAOffset>(-1);
 }
 
 SAOffset HookTell(SAFile file) {
-    return FileOf(file)->Tell();
+    BufferedFile* buffered = FileOf(file);
+    return buffered != nullptr ? buffered->Tell() : 0;
 }
 
 int HookFlush(SAFile file) {
-    return FileOf(file)->Flush() ? 0 : EOF;
+    BufferedFile* buffered = FileOf(file);
+    return buffered != nullptr && buffered->Flush() ? 0 : EOF;
 }
 
 int HookClose(SAFile file) {
-    return FileOf(file)->Close() ? 0 : EOF;
+    BufferedFile* buffered = FileOf(file);
+    if (buffered == nullptr) {
+        return EOF;
+    }
+    std::erase(tContext->open, buffered);
+    return buffered->Close() ? 0 : EOF;
 }
 
 int HookRemove(const char* path) {
-    return ::unlink(path);
+    // The library removes an old code-page file when it writes none: the
+    // run's set then has none, and publishing removes the old one.
+    if (tContext == nullptr || tContext->set == nullptr ||
+        tContext->set->LibraryFile(path) != SetFile::Cpg) {
+        errno = EPERM;
+        return -1;
+    }
+    tContext->set->Drop(SetFile::Cpg);
+    return 0;
 }
 
 void HookError(const char*) {
@@ -111,41 +168,24 @@ bool WriteFully(int fd, const char* data, std::size_t size, std::uint64_t offset
 BufferedFile::BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context)
     : fd_(fd), path_(std::move(path)), context_(context), size_(size) {}
 
-BufferedFile* BufferedFile::Open(const std::string& path, const char* access,
-                                 HookContext& context) {
-    if (!Allowed(context, FileOp::Open, path)) {
-        return nullptr;
-    }
-    const bool update = std::strchr(access, '+') != nullptr;
-    int flags = O_CLOEXEC;
-    switch (access[0]) {
-    case 'r':
-        flags |= update ? O_RDWR : O_RDONLY;
-        break;
-    case 'w':
-        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        break;
-    case 'a':
-        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT;
-        break;
-    default:
-        errno = EINVAL;
-        return nullptr;
-    }
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        return nullptr;
-    }
+BufferedFile* BufferedFile::Over(int fd, const std::string& path, HookContext& context) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
+    if (::fstat(fd, &info) != 0) {
         return nullptr;
     }
-    auto* file = new BufferedFile(fd, path, static_cast<std::uint64_t>(info.st_size), context);
-    if (access[0] == 'a') {
-        file->position_ = file->size_;
+    auto* file = new (std::nothrow)
+        BufferedFile(fd, path, static_cast<std::uint64_t>(info.st_size), context);
+    if (file == nullptr) {
+        context.noMemory = true;
+        return nullptr;
     }
+    if (context.open.size() == context.open.capacity()) {
+        // The run reserves room for more files than the library ever has
+        // open; more would mean a fault, and allocating here could throw.
+        delete file;
+        return nullptr;
+    }
+    context.open.push_back(file);
     return file;
 }
 
@@ -210,7 +250,12 @@ std::size_t BufferedFile::Write(const void* data, std::size_t size) {
         }
     } else {
         if (!buffer_) {
-            buffer_ = std::make_unique<char[]>(kCapacity);
+            buffer_.reset(new (std::nothrow) char[kCapacity]);
+            if (!buffer_) {
+                context_.noMemory = true;
+                Fail();
+                return 0;
+            }
         }
         std::memcpy(buffer_.get() + (position_ - bufferStart_), data, size);
         bufferLength_ = std::max(bufferLength_, static_cast<std::size_t>(end - bufferStart_));
@@ -259,9 +304,6 @@ bool BufferedFile::Flush() {
 bool BufferedFile::Close() {
     bool ok = WriteOut();
     if (!Allowed(context_, FileOp::Close, path_)) {
-        ok = false;
-    }
-    if (::close(fd_) != 0) {
         ok = false;
     }
     if (!ok) {

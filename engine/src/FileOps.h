@@ -8,34 +8,49 @@
 // a read, a flush or the close writes the span out (with pwrite, so no seek
 // reaches the system either). Every failure is recorded in the run's
 // HookContext, so the run learns of it even where the library does not look.
+//
+// The library opens files by name, and closes and reopens them while it
+// makes a set. The hooks hand it the run's own files instead (see
+// OutputSet): a name the run did not plan is never opened, and a handle the
+// hooks did not hand out is never used.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <shapefil.h>
 #include <varnoke/fileops.h>
 
+#include "OutputSet.h"
+
 namespace varnoke {
+
+class BufferedFile;
 
 struct HookContext {
     const FileOps* ops = nullptr;
-    bool failed = false; // a write, seek, flush or close failed
+    OutputSet* set = nullptr;
+    bool failed = false;             // a write, seek, flush or close failed
+    bool openFailed = false;         // a file the library asked for could not be opened
+    bool noMemory = false;           // a buffer could not be allocated
+    std::vector<BufferedFile*> open; // handed to the library, not yet closed
     SAHooks hooks{};
 };
 
 class BufferedFile {
 public:
-    // Opens `path` with a C stdio access string ("rb", "r+b", "wb", "w", ...).
-    static BufferedFile* Open(const std::string& path, const char* access, HookContext& context);
+    // A file over `fd`, which it does not own, at position 0.
+    static BufferedFile* Over(int fd, const std::string& path, HookContext& context);
 
     std::size_t Read(void* data, std::size_t size);
     std::size_t Write(const void* data, std::size_t size);
     bool Seek(std::int64_t offset, int whence);
     std::uint64_t Tell() const { return position_; }
     bool Flush();
-    // Writes what is buffered, closes the descriptor and deletes the object.
+    // Writes what is buffered and deletes the object; the descriptor stays
+    // open.
     bool Close();
 
 private:

@@ -1,5 +1,6 @@
 #include "LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +8,27 @@
 #include <unistd.h>
 
 namespace varnoke {
+namespace {
+
+TableIdentity IdentityFrom(const struct stat& info) {
+    TableIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return identity;
+}
+
+} // namespace
+
+TableIdentity IdentityOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return {};
+    }
+    return IdentityFrom(info);
+}
 
 LineReader::~LineReader() {
     Close();
@@ -31,15 +53,13 @@ bool LineReader::Open(const std::string& path, const FileOps& ops) {
     fd_ = fd;
     ops_ = &ops;
     path_ = path;
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
+    identity_ = IdentityFrom(info);
     block_ = std::make_unique<char[]>(kBlock);
     begin_ = end_ = 0;
     atEnd_ = failed_ = false;
     first_ = true;
     carry_.clear();
-    bytesRead_ = 0;
+    offset_ = 0;
     return true;
 }
 
@@ -50,9 +70,20 @@ void LineReader::Close() {
     }
 }
 
+bool LineReader::Unchanged() const {
+    struct stat named {};
+    return fd_ >= 0 && IdentityOf(fd_) == identity_ && ::stat(path_.c_str(), &named) == 0 &&
+           static_cast<std::uint64_t>(named.st_dev) == identity_.device &&
+           static_cast<std::uint64_t>(named.st_ino) == identity_.inode;
+}
+
 bool LineReader::Fill() {
     begin_ = end_ = 0;
     if (atEnd_ || failed_) {
+        return false;
+    }
+    if (offset_ >= identity_.size) {
+        atEnd_ = true; // what was added after the open is not read
         return false;
     }
     for (;;) {
@@ -60,20 +91,19 @@ bool LineReader::Fill() {
             failed_ = true;
             return false;
         }
-        const ssize_t got = ::read(fd_, block_.get(), kBlock);
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
+        const ssize_t got = ::pread(fd_, block_.get(), wanted, static_cast<off_t>(offset_));
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got < 0) {
+        if (got <= 0) {
+            // A read error, or the file has become shorter than it was.
             failed_ = true;
             return false;
         }
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
         end_ = static_cast<std::size_t>(got);
-        bytesRead_ += static_cast<std::uint64_t>(got);
+        offset_ += static_cast<std::uint64_t>(got);
         return true;
     }
 }
@@ -84,6 +114,7 @@ bool LineReader::Next(std::string_view& line) {
     }
     carry_.clear();
     bool haveCarry = false;
+    bool cutAtNul = false; // the carried part holds a NUL: keep nothing after it
     bool newline = false;
     std::string_view raw;
     for (;;) {
@@ -105,22 +136,38 @@ bool LineReader::Next(std::string_view& line) {
         const char* start = block_.get() + begin_;
         const std::size_t available = end_ - begin_;
         const void* found = std::memchr(start, '\n', available);
-        if (found == nullptr) {
-            carry_.append(start, available);
+        const std::size_t length =
+            found == nullptr ? available
+                             : static_cast<std::size_t>(static_cast<const char*>(found) - start);
+        if (found == nullptr || haveCarry) {
+            // The line goes on past this block, or began in an earlier one.
+            if (!cutAtNul) {
+                const void* nul = std::memchr(start, '\0', length);
+                const std::size_t kept =
+                    nul == nullptr
+                        ? length
+                        : static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+                carry_.append(start, kept);
+                cutAtNul = nul != nullptr;
+            }
             haveCarry = true;
+        }
+        if (found == nullptr) {
             begin_ = end_;
             continue;
         }
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
         begin_ += length + 1;
         newline = true;
-        if (haveCarry) {
-            carry_.append(start, length);
-            raw = carry_;
-        } else {
-            raw = std::string_view(start, length);
-        }
+        raw = haveCarry ? std::string_view(carry_) : std::string_view(start, length);
         break;
+    }
+    if (cutAtNul) {
+        // Cut at a NUL in a carried part: the line's end never came into it.
+        if (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) {
+            raw.remove_suffix(1);
+        }
+        line = raw;
+        return true;
     }
     if (newline && !raw.empty() && raw.back() == '\r') {
         raw.remove_suffix(1); // CR LF reads as one line end

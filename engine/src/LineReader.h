@@ -2,7 +2,11 @@
 // a CR LF pair is one line end, a UTF-8 byte-order mark at the start is not
 // part of the first line, a NUL byte ends a line's content, and one trailing
 // CR or LF is removed. Lines may be of any length; memory grows only with the
-// longest line.
+// longest line (up to its first NUL).
+//
+// The file is read through one descriptor, up to the size it had when it was
+// opened: a file that is shorter by then fails the reading, and Unchanged()
+// tells whether it is still the same file, as it was.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
+#include <varnoke/engine.h>
 #include <varnoke/fileops.h>
 
 namespace varnoke {
@@ -32,10 +36,12 @@ public:
     bool Next(std::string_view& line);
 
     bool Failed() const { return failed_; }
-    std::uint64_t BytesRead() const { return bytesRead_; }
-    std::uint64_t Size() const { return size_; }
-    dev_t Device() const { return device_; }
-    ino_t Inode() const { return inode_; }
+    std::uint64_t BytesRead() const { return offset_; }
+    std::uint64_t Size() const { return identity_.size; }
+    const TableIdentity& Identity() const { return identity_; }
+    // True while the path still names the file that was opened, with the
+    // size and modification time it had then.
+    bool Unchanged() const;
 
 private:
     bool Fill();
@@ -45,6 +51,7 @@ private:
     int fd_ = -1;
     const FileOps* ops_ = nullptr;
     std::string path_;
+    TableIdentity identity_;
     std::unique_ptr<char[]> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -52,10 +59,10 @@ private:
     bool failed_ = false;
     bool first_ = true;
     std::string carry_; // a line that runs over the end of the block
-    std::uint64_t bytesRead_ = 0;
-    std::uint64_t size_ = 0;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    std::uint64_t offset_ = 0;
 };
+
+// The identity of the file open at `fd`.
+TableIdentity IdentityOf(int fd);
 
 } // namespace varnoke

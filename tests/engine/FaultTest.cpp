@@ -47,6 +47,10 @@ const char* Name(FileOp op) {
         return "flush";
     case FileOp::Close:
         return "close";
+    case FileOp::Create:
+        return "create";
+    case FileOp::Publish:
+        return "publish";
     }
     return "?";
 }

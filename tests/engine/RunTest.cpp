@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -489,20 +490,24 @@ INSTANTIATE_TEST_SUITE_P(
             "Could not create field.",
             {}}));
 
-TEST_F(RunConversionTest, ARefusedColumnLeavesTheSetAndAnEmptyLog) {
+TEST_F(RunConversionTest, ARefusedColumnLeavesNothingAndAnOldLogAsItWas) {
     FieldList fields;
     for (int i = 0; i < 300; ++i) {
         fields.push_back({"C" + std::to_string(i), true, false, false, FieldKind::String});
     }
+    Write("out.LOG", "Record Count: 7\n");
     EXPECT_EQ(Convert(kTable, fields).outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create field."});
-    for (const std::string& name : kAllOutputs) {
-        EXPECT_TRUE(Exists(Path(name))) << name;
-    }
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));
+    EXPECT_EQ(Log(), "Record Count: 7\n");
+
+    // Nothing is in the way of the next try.
+    messages.clear();
+    EXPECT_EQ(Convert(kTable, TableFields()).outcome, RunOutcome::Completed);
+    EXPECT_EQ(Log(), "Record Count: 3\n");
 }
 
-TEST_F(RunConversionTest, ATableThatCannotBeCreatedLeavesTheShapeFiles) {
+TEST_F(RunConversionTest, ATableThatCannotBeCreatedLeavesNothing) {
     FileOps ops;
     ops.allow = [](FileOp op, const std::string& path) {
         return !(op == FileOp::Open && path.ends_with(".dbf"));
@@ -511,9 +516,7 @@ TEST_F(RunConversionTest, ATableThatCannotBeCreatedLeavesTheShapeFiles) {
     options.fileOps = &ops;
     EXPECT_EQ(Convert(kTable, TableFields(), "out.shp", options).outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create DBF File."});
-    EXPECT_TRUE(Exists(Path("out.shp")));
-    EXPECT_TRUE(Exists(Path("out.shx")));
-    EXPECT_FALSE(Exists(Path("out.LOG")));
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
 } // namespace

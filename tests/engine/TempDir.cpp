@@ -65,6 +65,14 @@ bool TempDirTest::Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+std::set<std::string> TempDirTest::Listing(std::string_view sub) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sub.empty() ? dir : Path(sub))) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 FieldList MakeFields(const std::vector<std::pair<std::string, std::string>>& columns) {
     FieldList fields;
     for (const auto& [name, role] : columns) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     std::string Write(std::string_view name, std::string_view bytes) const;
     static std::string Read(const std::string& path);
     static bool Exists(const std::string& path);
+    // The names in the folder, or in its subfolder `sub`.
+    std::set<std::string> Listing(std::string_view sub = {}) const;
 
     // A user-message sink that records every text shown.
     UserMessage Recorder() {

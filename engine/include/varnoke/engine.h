@@ -51,6 +51,7 @@ inline constexpr const char* kInputIsOutput = "TXT file is the same as an output
 inline constexpr const char* kCannotCreateShp = "Could not create SHP File.";
 inline constexpr const char* kCannotCreateDbf = "Could not create DBF File.";
 inline constexpr const char* kCannotCreateLog = "Could not create LOG File.";
+inline constexpr const char* kCannotCreatePrj = "Could not create PRJ File.";
 inline constexpr const char* kCannotCreateField = "Could not create field.";
 inline constexpr const char* kCannotWrite = "Could not write output files.";
 inline constexpr const char* kCannotRead = "Could not read TXT file.";
@@ -58,10 +59,27 @@ inline constexpr const char* kCancelled = "Conversion cancelled.";
 inline constexpr const char* kNoMemory = "Not enough memory to convert the table.";
 } // namespace msg
 
+// Which file a table is, and as it was when it was opened.
+struct TableIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const TableIdentity&) const = default;
+};
+
+// What a header load learnt of the table besides its column names.
+struct TableInfo {
+    TableIdentity identity;
+};
+
 // Reads the column names from the first line of the text file at `path` into
 // `fields`, every column an exported String. False (after showing "TXT File
 // is not found.") when the file cannot be opened; `fields` is then unchanged.
-bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message);
+bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
+                          TableInfo* info = nullptr);
 
 // The number of attribute fields: exported and neither X nor Y.
 unsigned CountAttributeFields(const FieldList& fields);
@@ -94,12 +112,20 @@ struct RunOptions {
     // Called after each block of input has been converted, and once at the
     // end. Without it the run does no progress work at all.
     ProgressCallback progress;
-    // File access for the output files; null means the real file system.
+    // File access for the input and the output files; null means the real
+    // file system.
     const FileOps* fileOps = nullptr;
     // Set to true, from any thread or a signal handler, to stop the run: it
     // then removes the shapefile set it has begun, ends the log with "Record
     // Count: -1", shows "Conversion cancelled." and returns with the outcome Cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // The table as a header load saw it: the run converts that file only,
+    // and refuses with "Could not read TXT file." when the path now names
+    // another file or the file has changed.
+    const TableIdentity* expectedInput = nullptr;
+    // The text of the set's .prj (its coordinate system); none is written
+    // when it is empty, and an old one is then left alone.
+    std::string prj;
 };
 
 // How a run ended. What each leaves on disk is said at RunConversion.

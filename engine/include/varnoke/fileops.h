@@ -1,5 +1,5 @@
-// The engine's file access, with a seam for tests: every operation on an
-// input or output file first asks `allow`, and fails as the system would
+// The engine's file access, with a seam for tests: every operation on the
+// input or an output file first asks `allow`, and fails as the system would
 // (errno EIO) when it says no. Without `allow` nothing is refused.
 #pragma once
 
@@ -8,10 +8,27 @@
 
 namespace varnoke {
 
-enum class FileOp { Open, Read, Write, Seek, Flush, Close };
+enum class FileOp {
+    Open,    // the input, or an output file opened by the shapefile library
+    Read,    // a read of the input or of an output file
+    Write,   // a write of an output file
+    Seek,    // a seek in an output file
+    Flush,   // a flush of an output file
+    Close,   // the shapefile library's close of an output file
+    Create,  // making the run's own, still unnamed, file for an output name
+    Publish, // giving that file its name at the end of the run
+};
 
 struct FileOps {
+    // Asked with the operation and the path of the file: the input's path,
+    // or the output name a run's file stands for ("dir/wells.shx").
     std::function<bool(FileOp op, const std::string& path)> allow;
+    // As on file systems that cannot make unnamed files (FAT, network
+    // file systems): the run's files are made under temporary names.
+    bool namedTemporaries = false;
+    // As on file systems without hard links (FAT): names are taken by
+    // renaming, without replacing.
+    bool noLinks = false;
 
     bool Allows(FileOp op, const std::string& path) const { return !allow || allow(op, path); }
 };

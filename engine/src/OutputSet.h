@@ -1,0 +1,94 @@
+// The files of one run: the shapefile set and its log. Each is made in the
+// output folder without a name (or, where the file system cannot do that,
+// under a temporary name that starts with '.' and ends in no set extension)
+// and takes its name only when the run publishes it. A run that ends any
+// other way, or is killed, leaves nothing a reader would take for a set.
+//
+// Publishing takes the names in this order: the .dbf without replacing
+// anything (so of two runs on one base exactly one gets it, and the loser
+// has touched nothing), then the .shx, .cpg and .prj, replacing older files
+// of those names (the name is replaced, nothing is written through it), and
+// the .shp last, again without replacing. A reader that finds the .shp finds
+// the whole set. The log is published on its own, also after a failure.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include <varnoke/fileops.h>
+
+namespace varnoke {
+
+enum class SetFile { Shp, Shx, Dbf, Cpg, Prj, Log };
+inline constexpr int kSetFileCount = 6;
+
+class OutputSet {
+public:
+    // `base` is the output path without its extension, as the run forms it.
+    OutputSet(const std::string& base, const FileOps& ops);
+    ~OutputSet();
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    // The name `file` is published under: base + ".shp", ".shx", ".dbf",
+    // ".cpg", ".prj" or ".LOG".
+    const std::string& Name(SetFile file) const { return names_[Index(file)]; }
+    // The file the shapefile library means by `path`: one of the four names
+    // it forms from the base (.shp, .shx, .dbf, .cpg). None for any other.
+    std::optional<SetFile> LibraryFile(std::string_view path) const;
+
+    // The run's file for `file`, made empty: made when first asked for,
+    // emptied when asked again. -1 (errno set) when it cannot be made.
+    int Make(SetFile file);
+    // The file made for `file`; -1 (errno ENOENT) when none was made.
+    int Descriptor(SetFile file) const;
+    // The set is to have no such file: what was made for it goes.
+    void Drop(SetFile file);
+    bool Has(SetFile file) const { return files_[Index(file)].fd >= 0; }
+
+    enum class Publication {
+        Done,
+        NameTaken, // a .dbf or .shp of that name came first: nothing was taken
+        Failed,    // errno says why; every name taken was given back
+    };
+    // Publishes the set's files (not the log). Where the set has no .cpg,
+    // an older base.cpg is removed, as it would speak for another table.
+    Publication PublishSet();
+    // Publishes the log, replacing an older one. False (errno) on failure.
+    bool PublishLog();
+    // Removes the names PublishSet took, where they still name this run's
+    // files.
+    void Withdraw();
+
+private:
+    struct File {
+        int fd = -1;
+        std::string temporary; // its name while unpublished, when it has one
+        bool published = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    static int Index(SetFile file) { return static_cast<int>(file); }
+    bool OpenFolder();
+    int MakeFile(SetFile file);
+    std::string TemporaryName(SetFile file) const;
+    // Gives the file a name; `replace` says whether an older file of that
+    // name is replaced or makes it fail with EEXIST.
+    bool TakeName(SetFile file, bool replace);
+    bool LinkFromDescriptor(int fd, const std::string& name);
+    bool IsOurs(SetFile file, const std::string& leaf) const;
+
+    const FileOps& ops_;
+    std::string folder_; // the folder part of the base ("." when none)
+    std::string leaf_;   // the base's last component, possibly empty
+    std::array<std::string, kSetFileCount> names_;
+    std::array<File, kSetFileCount> files_;
+    int folderFd_ = -1;
+    bool unnamed_ = true; // O_TMPFILE works here
+};
+
+} // namespace varnoke
