@@ -1,8 +1,10 @@
 #include "ConvertCommand.h"
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <csignal>
+#include <new>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -55,8 +57,8 @@ Exit status:
   2  the command line is wrong; nothing was created
   3  a line whose values do not match the header stopped the conversion; the
      points before it were written, and the LOG file names the line
-  130  interrupted (SIGINT or SIGTERM); the files the conversion had begun
-       were removed
+  130  interrupted (SIGINT, SIGTERM, SIGHUP or SIGQUIT); the files the
+       conversion had begun were removed
 )";
 
 // What the command line asks for, before the columns are looked up.
@@ -268,8 +270,9 @@ int ListColumns(const FieldList& fields, const Console& console) {
     return kExitCompleted;
 }
 
-// Set by SIGINT and SIGTERM while a run works: the run then stops and removes
-// what it has begun, instead of leaving a broken set that blocks the next try.
+// Set by SIGINT, SIGTERM, SIGHUP and SIGQUIT while a run works: the run then
+// stops and removes what it has begun, instead of leaving a broken set that
+// blocks the next try.
 std::atomic<bool> gInterrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -277,10 +280,14 @@ extern "C" void OnInterrupt(int) {
     gInterrupted.store(true);
 }
 
-// Catches SIGINT and SIGTERM for as long as it lives.
-class InterruptScope {
+// For as long as it lives: the signals that end a program from the terminal
+// (Ctrl-C, Ctrl-Backslash, a closed terminal) or from outside cancel the run, and
+// the two that a write can raise are ignored, so that such a write fails
+// like any other: SIGPIPE (standard error is a closed pipe) and SIGXFSZ (an
+// output file reaches the size limit, `ulimit -f`).
+class SignalScope {
 public:
-    InterruptScope() {
+    SignalScope() {
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         // Restart what the signal interrupts: a write to standard error cut
@@ -288,25 +295,35 @@ public:
         // the run's last message.
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &oldInt_);
-        ::sigaction(SIGTERM, &action, &oldTerm_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], i < kCancelling ? &action : &ignore, &old_[i]);
+        }
     }
-    ~InterruptScope() {
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    ~SignalScope() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], &old_[i], nullptr);
+        }
     }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
+    SignalScope(const SignalScope&) = delete;
+    SignalScope& operator=(const SignalScope&) = delete;
 
 private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
+    static constexpr std::array<int, 6> kSignals = {SIGINT,  SIGTERM, SIGHUP,
+                                                    SIGQUIT, SIGPIPE, SIGXFSZ};
+    static constexpr std::size_t kCancelling = 4; // the first four
+    std::array<struct sigaction, 6> old_{};
 };
 
-int Convert(const CommandLine& line, const FieldList& fields, const Console& console) {
+int Convert(const CommandLine& line, const FieldList& fields, const TableInfo& table,
+            const Console& console) {
     std::optional<ProgressBar> bar;
     RunOptions options;
     options.cancel = &gInterrupted;
+    // The run converts the table whose header gave the columns, or none.
+    options.expectedInput = &table.identity;
     if (console.errTerminal >= 0 && !line.quiet) {
         bar.emplace(console.err, console.errTerminal);
         options.progress = [&bar](const ConversionProgress& progress) { bar->Update(progress); };
@@ -321,7 +338,7 @@ int Convert(const CommandLine& line, const FieldList& fields, const Console& con
 
     RunResult result;
     {
-        const InterruptScope interrupts;
+        const SignalScope signals;
         result = RunConversion(line.output, line.input, fields, message, options);
     }
     if (bar) {
@@ -344,9 +361,7 @@ int Convert(const CommandLine& line, const FieldList& fields, const Console& con
     return kExitCompleted;
 }
 
-} // namespace
-
-int RunConvertCommand(int argc, const char* const* argv, const Console& console) {
+int RunCommand(int argc, const char* const* argv, const Console& console) {
     CommandLine line;
     const ParseOutcome parsed = Parse(argc, argv, line);
     switch (parsed.kind) {
@@ -367,11 +382,12 @@ int RunConvertCommand(int argc, const char* const* argv, const Console& console)
     // The header is read before anything is created, so that every column
     // option is checked first.
     FieldList fields;
+    TableInfo table;
     const UserMessage message = [&console](const std::string& text) {
         console.err << text << '\n';
         console.err.flush();
     };
-    if (!LoadFieldsFromHeader(line.input, fields, message)) {
+    if (!LoadFieldsFromHeader(line.input, fields, message, &table)) {
         return kExitFailed;
     }
     if (line.list) {
@@ -381,7 +397,21 @@ int RunConvertCommand(int argc, const char* const* argv, const Console& console)
     if (!ApplyColumnOptions(line, fields, error)) {
         return UsageError(console.err, error);
     }
-    return Convert(line, fields, console);
+    return Convert(line, fields, table, console);
+}
+
+} // namespace
+
+int RunConvertCommand(int argc, const char* const* argv, const Console& console) {
+    try {
+        return RunCommand(argc, argv, console);
+    } catch (const std::bad_alloc&) {
+        // The engine ends a run cleanly when memory runs out; this is for
+        // the command line's own work around it.
+        console.err << msg::kNoMemory << '\n';
+        console.err.flush();
+        return kExitFailed;
+    }
 }
 
 } // namespace varnoke::cli

@@ -11,7 +11,7 @@ enum ExitStatus : int {
     kExitFailed = 1,        // the engine refused or failed, and said why
     kExitUsage = 2,         // the command line is wrong; nothing was created
     kExitStopped = 3,       // a line that does not match the header stopped the run
-    kExitInterrupted = 130, // SIGINT or SIGTERM stopped the run, which removed its files
+    kExitInterrupted = 130, // a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) cancelled the run
 };
 
 struct Console {

@@ -1,30 +1,52 @@
 #include <varnoke/engine.h>
 
+#include <new>
+
 #include "LineReader.h"
 #include "Tokens.h"
 
 namespace varnoke {
 
-bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info) {
+namespace {
+
+// The header's names, or false when the file cannot be opened.
+bool ReadHeader(const std::string& path, FieldList& loaded, TableInfo* info) {
     LineReader reader;
     if (!reader.Open(path, DefaultFileOps())) {
-        if (message) {
-            message(msg::kHeaderNotFound);
-        }
         return false;
     }
     std::string_view header;
     reader.Next(header); // an empty file is an empty header
-    FieldList loaded;
     ForEachToken(header, [&](std::string_view token) {
         loaded.push_back(FieldInfo{std::string(token), true, false, false, FieldKind::String});
         return true;
     });
-    fields = std::move(loaded);
     if (info != nullptr) {
         info->identity = reader.Identity();
     }
+    return true;
+}
+
+} // namespace
+
+bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
+                          TableInfo* info) {
+    FieldList loaded;
+    const char* refusal = nullptr;
+    try {
+        if (!ReadHeader(path, loaded, info)) {
+            refusal = msg::kHeaderNotFound;
+        }
+    } catch (const std::bad_alloc&) {
+        refusal = msg::kNoMemory;
+    }
+    if (refusal != nullptr) {
+        if (message) {
+            message(refusal);
+        }
+        return false;
+    }
+    fields = std::move(loaded);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -104,6 +105,66 @@ int ConvertTest::Wait(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits& limits) {
+    Child child;
+    const std::string number = std::to_string(children_++);
+    child.outPath = root + "/io/child" + number + ".out";
+    child.errPath = root + "/io/child" + number + ".err";
+    std::vector<std::string> argv{VARNOKE_CONVERT};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        const auto limit = [](int resource, unsigned long value) {
+            if (value != 0) {
+                const rlimit set{value, value};
+                ::setrlimit(resource, &set);
+            }
+        };
+        limit(RLIMIT_FSIZE, limits.fileSize);
+        limit(RLIMIT_AS, limits.addressSpace);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 ||
+            ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0 ||
+            ::chdir(work.c_str()) != 0) {
+            ::_exit(127);
+        }
+        // Nothing else of the test's is inherited, so that a descriptor
+        // limit counts the program's own.
+        ::close_range(3, ~0U, 0);
+        limit(RLIMIT_NOFILE, limits.descriptors);
+        ::execv(pointers.front(), pointers.data());
+        ::_exit(127);
+    }
+    EXPECT_GT(pid, 0) << "fork failed";
+    child.pid = pid;
+    return child;
+}
+
+ProcessResult ConvertTest::Finish(const Child& child, int* signal) {
+    ProcessResult result;
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            break;
+        }
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (signal != nullptr) {
+        *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    result.out = ReadFile(child.outPath);
+    result.err = ReadFile(child.errPath);
+    return result;
+}
+
 ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char* stdoutPath) {
     ProcessResult result;
     int pid = -1;
@@ -120,7 +181,7 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
 }
 
 ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns,
-                                         bool interrupt) {
+                                         int signal) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -157,9 +218,11 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.err.append(buffer, static_cast<std::size_t>(got));
-            if (interrupt) {
-                ::kill(pid, SIGINT);
-                interrupt = false;
+            if (signal != 0) {
+                ::kill(pid, SIGSTOP);
+                ::kill(pid, signal);
+                ::kill(pid, SIGCONT);
+                signal = 0;
             }
         } else if (got < 0 && errno == EINTR) {
             continue;

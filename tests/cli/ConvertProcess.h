@@ -16,6 +16,20 @@ struct ProcessResult {
     std::string err;
 };
 
+// Limits set on a child before it starts (setrlimit); 0 leaves one alone.
+struct ChildLimits {
+    unsigned long fileSize = 0;     // RLIMIT_FSIZE, bytes
+    unsigned long addressSpace = 0; // RLIMIT_AS, bytes
+    unsigned long descriptors = 0;  // RLIMIT_NOFILE
+};
+
+// A child started with Start(): its process and where its output goes.
+struct Child {
+    int pid = -1;
+    std::string outPath;
+    std::string errPath;
+};
+
 class ConvertTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -28,9 +42,18 @@ protected:
 
     // Runs it with standard error on a fresh terminal `columns` wide (no
     // output processing, so "\n" stays "\n"), standard output into a file.
-    // With `interrupt`, sends it SIGINT as soon as it has drawn something.
-    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns,
-                                bool interrupt = false);
+    // With a `signal`, sends it that signal as soon as it has drawn
+    // something: the run is then under way. It is stopped meanwhile
+    // (SIGSTOP, then SIGCONT), so that it cannot finish first.
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns, int signal = 0);
+
+    // Starts varnoke-convert with `args` in the work folder, without waiting
+    // for it: standard input from /dev/null, standard output and standard
+    // error into files of their own.
+    Child Start(const std::vector<std::string>& args, const ChildLimits& limits = {});
+    // Waits for a started child. `signal` is set to the signal that ended
+    // it, or 0.
+    ProcessResult Finish(const Child& child, int* signal = nullptr);
 
     // The path of `name` in the work folder.
     std::string Path(std::string_view name) const;
@@ -44,6 +67,7 @@ protected:
 private:
     int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid);
     int Wait(int pid);
+    int children_ = 0;
 };
 
 std::string ReadFile(const std::string& path);

@@ -1,6 +1,7 @@
 // varnoke-convert seen from outside: exit statuses with their messages,
 // --list, column selection, the files it writes and the progress display.
 #include <algorithm>
+#include <csignal>
 #include <ostream>
 #include <set>
 #include <string>
@@ -416,7 +417,7 @@ TEST_F(ConvertTest, AnInterruptedRunRemovesWhatItBegan) {
     Write("big.txt", table);
     // SIGINT as soon as the progress bar shows: the run is then under way.
     const ProcessResult run =
-        RunOnTerminal({"-i", "ID", "-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, true);
+        RunOnTerminal({"-i", "ID", "-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, SIGINT);
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));

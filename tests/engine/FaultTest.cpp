@@ -57,8 +57,9 @@ const char* Name(FileOp op) {
 
 class FailingFileTest : public TempDirTest {
 public:
-    // What is left after a failed run must be a refusal the user is told of
-    // and, for a write failure, no shapefile set at all.
+    // What is left after a failed run must be a refusal the user is told of,
+    // which leaves nothing, or a failure, which leaves only a log that ends
+    // in -1; never a shapefile set or a temporary file.
     void ExpectCleanFailure(const RunResult& result, const std::string& base,
                             const std::string& trace) {
         ASSERT_EQ(messages.size(), 1u) << trace;
@@ -70,17 +71,20 @@ public:
                     text == "Could not create SHP File." || text == "Could not create DBF File." ||
                     text == "Could not create LOG File.")
             << trace << ": " << text;
-        if (text == "Could not write output files.") {
-            for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
-                EXPECT_FALSE(Exists(base + extension)) << trace << ": " << extension;
-            }
-            const std::string log = Read(base + ".LOG");
-            EXPECT_TRUE(log.empty() || log.ends_with("Record Count: -1\n")) << trace << ": " << log;
+        for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
+            EXPECT_FALSE(Exists(base + extension)) << trace << ": " << extension;
+        }
+        if (Exists(base + ".LOG")) {
+            EXPECT_EQ(text, "Could not write output files.") << trace;
+            EXPECT_EQ(Read(base + ".LOG"), "Record Count: -1\n") << trace;
+        }
+        for (const std::string& name : Listing()) {
+            EXPECT_FALSE(name.starts_with(".")) << trace << ": " << name << " left behind";
         }
     }
 };
 
-TEST_F(FailingFileTest, EveryFailedWriteSeekFlushOrCloseFailsTheRun) {
+TEST_F(FailingFileTest, EveryFailedFileOperationFailsTheRunCleanly) {
     const std::string input = Write("in.txt", Table(3000, 200)); // beyond one buffer of output
     std::map<FileOp, int> counts;
     FileOps counting;
@@ -97,8 +101,10 @@ TEST_F(FailingFileTest, EveryFailedWriteSeekFlushOrCloseFailsTheRun) {
     ASSERT_TRUE(messages.empty());
 
     int run = 0;
-    for (FileOp op : {FileOp::Write, FileOp::Seek, FileOp::Flush, FileOp::Close}) {
+    for (FileOp op : {FileOp::Write, FileOp::Seek, FileOp::Flush, FileOp::Close, FileOp::Create,
+                      FileOp::Publish}) {
         const int total = counts[op];
+        EXPECT_GT(total, 0) << Name(op);
         // Every one of the first and last operations, and a sample between.
         for (int n = 1; n <= total; n += (n < 40 || n > total - 40) ? 1 : total / 25) {
             const std::string base = Path("r" + std::to_string(run++));

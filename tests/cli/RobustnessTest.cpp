@@ -1,0 +1,251 @@
+// varnoke-convert under what shared folders, terminals and limits do to it:
+// two runs on one output, kills at any moment, signals, file-size,
+// memory and descriptor limits. Whatever happens, the folder holds the whole
+// set or none of it, and the next try is never blocked.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+#include <unistd.h>
+
+#include "ConvertProcess.h"
+
+namespace varnoke::test {
+namespace {
+
+const std::set<std::string> kSetNames = {"out.shp", "out.shx", "out.dbf", "out.cpg"};
+
+std::string Table(int lines, const std::string& name) {
+    std::string table = "NAME\tEAST\tNORTH\n";
+    table.reserve(table.size() + static_cast<std::size_t>(lines) * (name.size() + 16));
+    for (int i = 0; i < lines; ++i) {
+        table += name + "\t" + std::to_string(i % 1000) + ".5\t-7\n";
+    }
+    return table;
+}
+
+const std::vector<std::string> kArgs = {"-x", "EAST", "-y", "NORTH"};
+
+std::vector<std::string> Args(const std::string& input, const std::string& output) {
+    std::vector<std::string> args = kArgs;
+    args.push_back(input);
+    args.push_back(output);
+    return args;
+}
+
+class RobustnessTest : public ConvertTest {
+protected:
+    // The names of the set's files in the work folder.
+    std::set<std::string> SetFiles() const {
+        std::set<std::string> found;
+        for (const std::string& name : Listing()) {
+            if (kSetNames.count(name) != 0) {
+                found.insert(name);
+            }
+        }
+        return found;
+    }
+
+    // The points of out.shp when the whole set is there and agrees with
+    // itself and with its log; -1 otherwise.
+    long WholeSetPoints() const {
+        if (SetFiles() != kSetNames) {
+            return -1;
+        }
+        SHPHandle shapes = SHPOpen(Path("out.shp").c_str(), "rb");
+        DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
+        long points = -1;
+        if (shapes != nullptr && table != nullptr) {
+            int count = 0;
+            SHPGetInfo(shapes, &count, nullptr, nullptr, nullptr);
+            const auto index = static_cast<long>(ReadFile(Path("out.shx")).size()) - 100;
+            if (count == DBFGetRecordCount(table) && index == 8L * count &&
+                ReadFile(Path("out.LOG")) == "Record Count: " + std::to_string(count) + "\n") {
+                points = count;
+            }
+        }
+        if (shapes != nullptr) {
+            SHPClose(shapes);
+        }
+        if (table != nullptr) {
+            DBFClose(table);
+        }
+        return points;
+    }
+
+    void RemoveOutputs() const {
+        for (const std::string& name : Listing()) {
+            if (name.starts_with("out.")) {
+                std::filesystem::remove(Path(name));
+            }
+        }
+    }
+
+    static bool UnderSanitizer() {
+#ifdef VARNOKE_SANITIZED
+        return true;
+#else
+        return false;
+#endif
+    }
+};
+
+TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
+    Write("a.txt", Table(40000, "alpha"));
+    Write("b.txt", Table(30000, "beta"));
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Child a = Start(Args("a.txt", "out.shp"));
+        const Child b = Start(Args("b.txt", "out.shp"));
+        const ProcessResult ra = Finish(a);
+        const ProcessResult rb = Finish(b);
+        ASSERT_TRUE((ra.status == 0) != (rb.status == 0)) << ra.err << " / " << rb.err;
+        const ProcessResult& loser = ra.status == 0 ? rb : ra;
+        EXPECT_EQ(loser.status, 1);
+        EXPECT_EQ(loser.err, "Shp file is already exist.\n");
+        const long points = WholeSetPoints();
+        EXPECT_EQ(points, ra.status == 0 ? 40000 : 30000);
+        // Every record from the one table.
+        DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
+        ASSERT_NE(table, nullptr);
+        const std::string expected = ra.status == 0 ? "alpha" : "beta";
+        for (int r = 0; r < DBFGetRecordCount(table); r += 997) {
+            EXPECT_EQ(DBFReadStringAttribute(table, r, 0), expected) << "record " << r;
+        }
+        DBFClose(table);
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a.txt", "b.txt", "out.shp", "out.shx",
+                                                    "out.dbf", "out.cpg", "out.LOG"}));
+        RemoveOutputs();
+    }
+}
+
+TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
+    Write("big.txt", Table(400000, "gamma"));
+    std::mt19937 random(20261222);
+    for (int kill = 0; kill < 12; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const Child child = Start(Args("big.txt", "out.shp"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 120));
+        ::kill(child.pid, SIGKILL);
+        int signal = 0;
+        const ProcessResult result = Finish(child, &signal);
+        if (signal == 0) {
+            EXPECT_EQ(result.status, 0); // it finished before the kill
+        }
+        // The whole set, or nothing of it, and never a temporary file.
+        if (!SetFiles().empty()) {
+            EXPECT_EQ(WholeSetPoints(), 400000);
+        }
+        for (const std::string& name : Listing()) {
+            EXPECT_FALSE(name.starts_with(".")) << name;
+        }
+        // The retry is never blocked.
+        RemoveOutputs();
+        const ProcessResult retry = Run(Args("big.txt", "out.shp"));
+        EXPECT_EQ(retry.status, 0) << retry.err;
+        EXPECT_EQ(WholeSetPoints(), 400000);
+        RemoveOutputs();
+    }
+}
+
+// The signals that end a program from a terminal or from outside cancel
+// the run: exit 130, nothing left but the log.
+class SignalTest : public RobustnessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTest, CancelsTheRunAndLeavesOnlyTheLog) {
+    Write("big.txt", Table(2000000, "delta"));
+    const ProcessResult run = RunOnTerminal(Args("big.txt", "out.shp"), 100, GetParam());
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.LOG"}));
+    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(RobustnessTest, ABrokenPipeDoesNotEndTheRun) {
+    Write("big.txt", Table(2000000, "epsilon"));
+    const ProcessResult run = RunOnTerminal(Args("big.txt", "out.shp"), 100, SIGPIPE);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(WholeSetPoints(), 2000000);
+}
+
+TEST_F(RobustnessTest, AFileSizeLimitFailsTheRunLikeAFullDisk) {
+    Write("big.txt", Table(20000, "zeta")); // about 5.7 MB of table records
+    ChildLimits limits;
+    limits.fileSize = 1 << 20;
+    const ProcessResult run = Finish(Start(Args("big.txt", "out.shp"), limits));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Could not write output files.\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.LOG"}));
+    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
+}
+
+TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
+    if (UnderSanitizer()) {
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    }
+    // A 64 MB line is more than the run can hold within 100 MB of address
+    // space; a small table converts within the same limit.
+    std::string table = "NAME\tEAST\tNORTH\n";
+    table.append(64u << 20, 'w');
+    table += "\t1\t2\n";
+    Write("long.txt", table);
+    Write("small.txt", Table(10, "eta"));
+    ChildLimits limits;
+    limits.addressSpace = 100u << 20;
+    const ProcessResult run = Finish(Start(Args("long.txt", "out.shp"), limits));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Not enough memory to convert the table.\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"long.txt", "small.txt", "out.LOG"}));
+    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
+
+    const ProcessResult retry = Finish(Start(Args("small.txt", "out.shp"), limits));
+    EXPECT_EQ(retry.status, 0) << retry.err;
+    EXPECT_EQ(WholeSetPoints(), 10);
+}
+
+TEST_F(RobustnessTest, TooFewDescriptorsRefuseTheRunWithoutACrash) {
+    Write("small.txt", Table(10, "theta"));
+    for (unsigned long descriptors = 4; descriptors <= 9; ++descriptors) {
+        SCOPED_TRACE(std::to_string(descriptors) + " descriptors");
+        ChildLimits limits;
+        limits.descriptors = descriptors;
+        int signal = 0;
+        const ProcessResult run = Finish(Start(Args("small.txt", "out.shp"), limits), &signal);
+        EXPECT_EQ(signal, 0);
+        if (run.status == 0) {
+            EXPECT_EQ(WholeSetPoints(), 10);
+            RemoveOutputs();
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(
+            run.err == "TXT File is not found.\n" || run.err == "Could not create SHP File.\n" ||
+            run.err == "Could not create DBF File.\n" || run.err == "Could not create LOG File.\n")
+            << run.err;
+        EXPECT_EQ(Listing(), std::set<std::string>{"small.txt"});
+    }
+}
+
+TEST_F(RobustnessTest, AFolderAtTheCodePageNameIsRefusedWithoutACrash) {
+    Write("small.txt", Table(10, "iota"));
+    std::filesystem::create_directory(Path("out.cpg"));
+    int signal = 0;
+    const ProcessResult run = Finish(Start(Args("small.txt", "out.shp")), &signal);
+    EXPECT_EQ(signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Could not create DBF File.\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"small.txt", "out.cpg"}));
+}
+
+} // namespace
+} // namespace varnoke::test
