@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication qtApp(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("varnoke"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnoke.Varnoke"));
     varnoke::CVarnokeApp theApp;
     return theApp.InitInstance() ? QApplication::exec() : 0;
 }

@@ -1,16 +1,20 @@
 // Photographs the main dialog with a table loaded, its coordinate columns
 // marked and the X column selected, and writes the picture as a PNG. It
-// drives the real dialog with mouse clicks; the file choosers are answered
-// in the user's place and no window is opened.
+// drives the real dialog with mouse clicks and keys; the file chooser is
+// answered in the user's place and no window is opened.
 //
 //   varnoke-screenshot OUTPUT.png TABLE.txt [X-COLUMN [Y-COLUMN]]
 //
-// The columns default to EAST and NORTH.
+// The columns default to EAST and NORTH. TABLE fills the field list, but the
+// path boxes show short paths typed over the chosen ones, ~/survey/ with the
+// table's name and its .shp, so that the picture shows no folder of the
+// machine it was made on.
 #include <cstdio>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QStringList>
@@ -47,6 +51,14 @@ bool Select(CVarnokeDlg& dialog, const QString& name) {
     return true;
 }
 
+// Replaces the text of an edit box by typing, as a user would.
+void Type(CVarnokeDlg& dialog, int id, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -74,11 +86,10 @@ int main(int argc, char* argv[]) {
     varnoke::Prompts::SetMessageSeam(
         [&messages](QWidget*, const QString& text) { messages << text; });
     varnoke::Prompts::SetFileDialogSeam([&table](const varnoke::FileDialogRequest& request) {
-        return request.kind == varnoke::FileDialogRequest::Kind::Open
-                   ? table.absoluteFilePath()
-                   : table.absolutePath() + QLatin1Char('/') + table.completeBaseName() +
-                         QStringLiteral(".shp");
+        return request.kind == varnoke::FileDialogRequest::Kind::Open ? table.absoluteFilePath()
+                                                                      : QString();
     });
+    const QString shownFolder = QStringLiteral("~/survey/");
 
     CVarnokeDlg dialog;
     dialog.show();
@@ -87,7 +98,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Click(dialog, varnoke::IDC_BTN_TXT);
-    Click(dialog, varnoke::IDC_BTN_SHP);
+    Type(dialog, varnoke::IDC_EDIT_TXT, shownFolder + table.fileName());
+    Type(dialog, varnoke::IDC_EDIT_SHP,
+         shownFolder + table.completeBaseName() + QStringLiteral(".shp"));
     if (!Select(dialog, yColumn)) {
         return 1;
     }
