@@ -27,21 +27,23 @@ bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const User
     return true;
 }
 
-void WriteAttribute(DBFHandle table, int record, int column, FieldKind kind,
-                    std::string_view token) {
+bool WriteAttribute(DBFHandle table, int record, int column, FieldKind kind, std::string_view token,
+                    DecimalMark mark) {
     ColumnLayout layout;
     if (!LayoutFor(kind, layout)) {
-        return;
+        return false;
     }
     if (kind == FieldKind::String) {
         const std::string value(token.substr(0, Utf8SafeCut(token, layout.width)));
         DBFWriteStringAttribute(table, record, column, value.c_str());
-        return;
+        return true;
     }
     std::vector<char> scratch(token.size() + 1);
     std::string value(static_cast<std::size_t>(layout.width), ' ');
-    FormatColumnValue(kind, token, layout.width, value.data(), scratch.data());
+    const bool stored =
+        FormatColumnValue(kind, mark, token, layout.width, value.data(), scratch.data());
     DBFWriteAttributeDirectly(table, record, column, value.data());
+    return stored;
 }
 
 void CloseOutputs(SHPHandle shapes, DBFHandle table) {

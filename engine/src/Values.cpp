@@ -126,8 +126,285 @@ double ParseFiltered(std::string_view filtered) {
     return std::strtod(copy.c_str(), nullptr);
 }
 
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+MarkEvidence EvidenceOfMark(char mark) {
+    return mark == ',' ? MarkEvidence::Comma : MarkEvidence::Point;
+}
+
+MarkEvidence EvidenceOfOtherMark(char mark) {
+    return mark == ',' ? MarkEvidence::Point : MarkEvidence::Comma;
+}
+
+} // namespace
+
+MarkEvidence EvidenceOf(std::string_view token) {
+    const char* p = token.data();
+    const char* end = p + token.size();
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    while (end > p && end[-1] == ' ') {
+        --end;
+    }
+    if (p < end && (*p == '-' || *p == '+')) {
+        ++p;
+    }
+    // The mantissa is runs of digits between single marks. `first` is the
+    // first mark, `other` a different mark after it, which must be the last;
+    // `grouped` says whether the runs so far can be thousands groups: one to
+    // three digits, the first not 0, then runs of three after each `first`.
+    char first = 0;
+    char other = 0;
+    int marks = 0;
+    bool digits = false;
+    bool grouped = false;
+    bool exponent = false;
+    std::size_t run = 0;
+    while (p < end) {
+        const char c = *p;
+        if (IsDigit(c)) {
+            const char* const start = p;
+            while (p < end && IsDigit(*p)) {
+                ++p;
+            }
+            if (marks == 0 && run == 0) {
+                grouped = c != '0';
+            }
+            run += static_cast<std::size_t>(p - start);
+            digits = true;
+        } else if (c == ',' || c == '.') {
+            if (other != 0) {
+                return MarkEvidence::None; // a mark after the decimals' mark
+            }
+            grouped = grouped && (marks == 0 ? run <= 3 : run == 3);
+            if (marks == 0) {
+                first = c;
+            } else if (c != first) {
+                other = c;
+            }
+            ++marks;
+            run = 0;
+            ++p;
+        } else if ((c == 'e' || c == 'E') && run > 0) {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-')) {
+                ++p;
+            }
+            if (p == end) {
+                return MarkEvidence::None;
+            }
+            for (; p < end; ++p) {
+                if (!IsDigit(*p)) {
+                    return MarkEvidence::None;
+                }
+            }
+            exponent = true;
+            break;
+        } else {
+            return MarkEvidence::None;
+        }
+    }
+    if (!digits || marks == 0) {
+        return MarkEvidence::None;
+    }
+    if (exponent) {
+        // Scientific notation never groups thousands.
+        return marks == 1 ? EvidenceOfMark(first) : MarkEvidence::None;
+    }
+    if (other != 0) {
+        // `1,234.5`, `1.234,56`: groups of one mark, then the decimal mark.
+        return grouped ? EvidenceOfMark(other) : MarkEvidence::None;
+    }
+    grouped = grouped && run == 3;
+    if (marks == 1) {
+        return grouped ? MarkEvidence::None : EvidenceOfMark(first);
+    }
+    // Several of one mark: only thousands groups make a number of them, and
+    // then the decimal mark is the other one.
+    return grouped ? EvidenceOfOtherMark(first) : MarkEvidence::None;
+}
+
+namespace {
+
+// Exponents beyond this are kept at it: far beyond any double, and still far
+// from overflowing the arithmetic below whatever the token's length.
+constexpr std::int64_t kExponentLimit = std::int64_t{1} << 50;
+
+// A token read as a number: in the scratch buffer a leading '-', the digits
+// before the decimal mark, a '.' for the mark, and the digits after it, the
+// text from_chars reads; and the exponent apart.
+struct ScannedNumber {
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::size_t begin = 0;          // the first digit's index in `text`
+    std::size_t integerDigits = 0;  // digits before the mark
+    std::size_t fractionDigits = 0; // digits after the mark, past the '.'
+    std::size_t leadingZeros = 0;   // zero digits before the first other one
+    bool significant = false;       // some digit is not 0
+    bool negative = false;
+    std::int64_t exponent = 0;
+
+    std::size_t Digits() const { return integerDigits + fractionDigits; }
+    // The k-th digit of the mantissa, the mark skipped.
+    char Digit(std::size_t k) const { return text[begin + k + (k < integerDigits ? 0 : 1)]; }
+    // The power of ten of the first digit that is not 0 (its value's order).
+    std::int64_t Order() const {
+        return static_cast<std::int64_t>(integerDigits) - static_cast<std::int64_t>(leadingZeros) -
+               1 + exponent;
+    }
+};
+
+// Reads `token` in one pass. The text written never outgrows the bytes
+// consumed, so `scratch` needs no more than the token's length plus one.
+ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
+    const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+    ScannedNumber number;
+    number.text = scratch;
+    std::size_t n = 0;
+    bool signAllowed = true;
+    bool marked = false;
+    const char* const text = token.data();
+    const std::size_t size = token.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            // A run of digits at once.
+            const std::size_t start = i;
+            if (!number.significant) {
+                while (i < size && text[i] == '0') {
+                    ++i;
+                }
+                number.leadingZeros += i - start;
+                number.significant = i < size && IsDigit(text[i]);
+            }
+            while (i < size && IsDigit(text[i])) {
+                ++i;
+            }
+            std::memcpy(scratch + n, text + start, i - start);
+            n += i - start;
+            (marked ? number.fractionDigits : number.integerDigits) += i - start;
+            signAllowed = false;
+            continue;
+        }
+        if (c == decimal) {
+            if (marked) {
+                break; // a second decimal mark ends the number
+            }
+            scratch[n++] = '.';
+            marked = true;
+            signAllowed = false;
+        } else if (c == '-') {
+            if (signAllowed) {
+                scratch[n++] = '-';
+                number.negative = true;
+                number.begin = 1;
+                signAllowed = false;
+            }
+        } else if ((c == 'e' || c == 'E') && i > 0 && IsDigit(text[i - 1])) {
+            std::size_t j = i + 1;
+            const bool negative = j < size && text[j] == '-';
+            if (j < size && (text[j] == '-' || text[j] == '+')) {
+                ++j;
+            }
+            if (j < size && IsDigit(text[j])) {
+                std::int64_t exponent = 0;
+                for (; j < size && IsDigit(text[j]); ++j) {
+                    if (exponent < kExponentLimit) {
+                        exponent = exponent * 10 + (text[j] - '0');
+                    }
+                }
+                number.exponent = negative ? -exponent : exponent;
+                break; // the exponent ends the number
+            }
+        }
+        // Anything else is dropped.
+        ++i;
+    }
+    number.length = n;
+    return number;
+}
+
+// Beyond these orders a number is no double: infinity or zero.
+constexpr std::int64_t kHugeOrder = 400;
+constexpr std::int64_t kTinyOrder = -400;
+
+// The number's value; appends the exponent to its text for from_chars.
+double ValueOf(ScannedNumber& number, std::size_t capacity) {
+    if (number.Digits() == 0) {
+        return 0.0; // as atof reads "", "-" or "."
+    }
+    const double sign = number.negative ? -1.0 : 1.0;
+    if (!number.significant) {
+        return sign * 0.0;
+    }
+    const std::int64_t order = number.Order();
+    if (order > kHugeOrder) {
+        return sign * HUGE_VAL;
+    }
+    if (order < kTinyOrder) {
+        return sign * 0.0;
+    }
+    std::size_t length = number.length;
+    if (number.exponent != 0) {
+        // Within the orders above the exponent is the token's own, so its
+        // text is no longer than the token's exponent part.
+        number.text[length++] = 'e';
+        const auto written =
+            std::to_chars(number.text + length, number.text + capacity, number.exponent);
+        length = static_cast<std::size_t>(written.ptr - number.text);
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(number.text, number.text + length, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        return order > 0 ? sign * HUGE_VAL : sign * 0.0;
+    }
+    return value;
+}
+
+// The integer part of the number, exact, right-aligned in `width` bytes, or
+// blank when its sign and digits need more.
+bool FormatIntegerPart(const ScannedNumber& number, int width, char* out) {
+    const auto w = static_cast<std::size_t>(width);
+    // The digits before the decimal point once the exponent has moved it.
+    const std::int64_t end = static_cast<std::int64_t>(number.integerDigits) + number.exponent;
+    const auto first = static_cast<std::int64_t>(number.leadingZeros);
+    if (!number.significant || end <= first) {
+        std::memset(out, ' ', w - 1);
+        out[w - 1] = '0'; // never "-0"
+        return true;
+    }
+    const std::int64_t length = end - first + (number.negative ? 1 : 0);
+    if (length > width) {
+        std::memset(out, ' ', w);
+        return false;
+    }
+    char* p = out + (w - static_cast<std::size_t>(length));
+    std::memset(out, ' ', static_cast<std::size_t>(p - out));
+    if (number.negative) {
+        *p++ = '-';
+    }
+    const std::size_t digits = number.Digits();
+    for (auto k = static_cast<std::size_t>(first); k < static_cast<std::size_t>(end); ++k) {
+        *p++ = k < digits ? number.Digit(k) : '0';
+    }
+    return true;
+}
+
+} // namespace
+
+double NumberValue(std::string_view token, DecimalMark mark, char* scratch) {
+    ScannedNumber number = Scan(token, mark, scratch);
+    return ValueOf(number, token.size() + 1);
+}
+
 double NumericValue(std::string_view token, char* scratch) {
-    return ParseFiltered(std::string_view(scratch, KeepNumericChars(token, scratch)));
+    return NumberValue(token, DecimalMark::Point, scratch);
 }
 
 namespace {
@@ -157,6 +434,25 @@ void FormatFixed(double value, int decimals, int width, char* out) {
             static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.*f", decimals, value));
     }
     StoreRightAligned(text, length, width, out);
+}
+
+bool FormatFloat(double value, int decimals, int width, char* out) {
+    const auto w = static_cast<std::size_t>(width);
+    // Wide enough for the largest double printed in full with its decimals.
+    char text[512];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto length = static_cast<std::size_t>(result.ptr - text);
+    const void* point = std::memchr(text, '.', length);
+    const std::size_t integerPart =
+        point != nullptr ? static_cast<std::size_t>(static_cast<const char*>(point) - text)
+                         : length;
+    if (!std::isfinite(value) || result.ec != std::errc() || integerPart > w) {
+        std::memset(out, ' ', w);
+        return false;
+    }
+    StoreRightAligned(text, length, width, out);
+    return true;
 }
 
 bool FormatInteger(std::string_view filtered, int width, char* out) {
@@ -191,25 +487,27 @@ bool FormatInteger(std::string_view filtered, int width, char* out) {
     return true;
 }
 
-void FormatColumnValue(FieldKind kind, std::string_view token, int width, char* out,
-                       char* scratch) {
+bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token, int width,
+                       char* out, char* scratch) {
     switch (kind) {
     case FieldKind::String: {
         const std::size_t kept = Utf8SafeCut(token, static_cast<std::size_t>(width));
         std::memcpy(out, token.data(), kept);
         std::memset(out + kept, ' ', static_cast<std::size_t>(width) - kept);
-        return;
+        return true;
     }
-    case FieldKind::Integer: {
-        const std::size_t length = KeepNumericChars(token, scratch);
-        FormatInteger(std::string_view(scratch, length), width, out);
-        return;
-    }
+    case FieldKind::Integer:
+        return FormatIntegerPart(Scan(token, mark, scratch), width, out);
     case FieldKind::Float:
-        FormatFixed(NumericValue(token, scratch), kFloatColumn.decimals, width, out);
-        return;
+        return FormatFloat(NumberValue(token, mark, scratch), kFloatColumn.decimals, width, out);
     }
     std::memset(out, ' ', static_cast<std::size_t>(width));
+    return false;
+}
+
+bool FormatColumnValue(FieldKind kind, std::string_view token, int width, char* out,
+                       char* scratch) {
+    return FormatColumnValue(kind, DecimalMark::Point, token, width, out, scratch);
 }
 
 } // namespace varnoke

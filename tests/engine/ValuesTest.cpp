@@ -203,10 +203,11 @@ TEST_F(WriteAttributeTest, WritesTheSameBytesAsTheLibrarysOwnWriters) {
         WriteAttribute(a, i, 0, FieldKind::String, token);
         WriteAttribute(a, i, 1, FieldKind::Integer, token);
         WriteAttribute(a, i, 2, FieldKind::Float, token);
-        const std::string filtered = KeepNumericChars(token);
+        const double number = NumericValue(token, scratch);
         DBFWriteStringAttribute(b, i, 0, token.c_str());
-        DBFWriteIntegerAttribute(b, i, 1, std::atoi(filtered.c_str()));
-        DBFWriteDoubleAttribute(b, i, 2, NumericValue(token, scratch));
+        // An Integer column stores the number's integer part (1e9 is 1000000000).
+        DBFWriteIntegerAttribute(b, i, 1, static_cast<int>(number));
+        DBFWriteDoubleAttribute(b, i, 2, number);
     }
     DBFClose(a);
     DBFClose(b);

@@ -6,6 +6,7 @@
 
 #include <shapefil.h>
 #include <varnoke/engine.h>
+#include <varnoke/values.h>
 
 namespace varnoke {
 
@@ -15,10 +16,11 @@ namespace varnoke {
 // returns false; columns added before stay.
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message);
 
-// Converts `token` as a column of `kind` stores it and writes it into record
-// `record`, column `column` of the table.
-void WriteAttribute(DBFHandle table, int record, int column, FieldKind kind,
-                    std::string_view token);
+// Converts `token` as a column of `kind` stores it, numbers read with
+// `mark`, and writes it into record `record`, column `column` of the table.
+// False when the value did not fit the column and was written blank.
+bool WriteAttribute(DBFHandle table, int record, int column, FieldKind kind, std::string_view token,
+                    DecimalMark mark = DecimalMark::Point);
 
 // Closes the shape handle, then the table handle; either may be null.
 void CloseOutputs(SHPHandle shapes, DBFHandle table);

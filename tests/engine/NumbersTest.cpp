@@ -1,0 +1,455 @@
+// Reading numbers as spreadsheets write them: the decimal mark a column's
+// tokens show, exponents, and values too big for their column.
+#include <varnoke/shapeio.h>
+#include <varnoke/values.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+constexpr DecimalMark P = DecimalMark::Point;
+constexpr DecimalMark C = DecimalMark::Comma;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+const char* Name(MarkEvidence evidence) {
+    switch (evidence) {
+    case MarkEvidence::None:
+        return "None";
+    case MarkEvidence::Comma:
+        return "Comma";
+    case MarkEvidence::Point:
+        return "Point";
+    }
+    return "?";
+}
+
+TEST(EvidenceOf, ShowsTheDecimalMarkOnlyWhereTheTokenTellsIt) {
+    const std::pair<std::string, MarkEvidence> cases[] = {
+        // Written with the decimal point.
+        {"12.5", MarkEvidence::Point},
+        {"0.125", MarkEvidence::Point},
+        {"600000.123", MarkEvidence::Point},
+        {"-12.5", MarkEvidence::Point},
+        {".5", MarkEvidence::Point},
+        {"5.", MarkEvidence::Point},
+        {"1.2345", MarkEvidence::Point},
+        {"1,234.5", MarkEvidence::Point},
+        {"1,234.", MarkEvidence::Point},
+        {"12,345,678", MarkEvidence::Point},
+        {"12,345,678.9", MarkEvidence::Point},
+        {"-1,234.5", MarkEvidence::Point},
+        {"+1,234.5", MarkEvidence::Point},
+        // Written with the decimal comma.
+        {"12,5", MarkEvidence::Comma},
+        {"0,125", MarkEvidence::Comma},
+        {"127,0234", MarkEvidence::Comma},
+        {"-600000,123", MarkEvidence::Comma},
+        {"452371,125", MarkEvidence::Comma},
+        {"-46,6340", MarkEvidence::Comma},
+        {",5", MarkEvidence::Comma},
+        {"5,", MarkEvidence::Comma},
+        {"1,2345", MarkEvidence::Comma},
+        {"1234,567", MarkEvidence::Comma},
+        {"01,234", MarkEvidence::Comma},
+        {"1.234,56", MarkEvidence::Comma},
+        {"1.234,", MarkEvidence::Comma},
+        {"1.234.567,8", MarkEvidence::Comma},
+        {"1.234.567", MarkEvidence::Comma},
+        {"+12,5", MarkEvidence::Comma},
+        {" 12,5  ", MarkEvidence::Comma},
+        // Either: thousands groups of one mark, or no mark at all.
+        {"1,234", MarkEvidence::None},
+        {"1,250", MarkEvidence::None},
+        {"-1,250", MarkEvidence::None},
+        {"1.234", MarkEvidence::None},
+        {"-999.000", MarkEvidence::None},
+        {"1234", MarkEvidence::None},
+        {"0", MarkEvidence::None},
+        {"-7", MarkEvidence::None},
+        // Exponents: the mantissa's one mark is a decimal mark.
+        {"1.5E-05", MarkEvidence::Point},
+        {"2.3e+11", MarkEvidence::Point},
+        {"1.234E5", MarkEvidence::Point},
+        {"1,5E-05", MarkEvidence::Comma},
+        {"-1,5e3", MarkEvidence::Comma},
+        {"1,234E+05", MarkEvidence::Comma},
+        {"-4E3", MarkEvidence::None},
+        {"1,234.5E3", MarkEvidence::None},
+        {"1,5E", MarkEvidence::None},
+        {"1,5E+", MarkEvidence::None},
+        {"1,5Ex", MarkEvidence::None},
+        {"1,5E5,5", MarkEvidence::None},
+        {",E5", MarkEvidence::None},
+        {"e5", MarkEvidence::None},
+        // Marks no number is written with, and no numbers at all.
+        {"1.2.3", MarkEvidence::None},
+        {"1,2,3", MarkEvidence::None},
+        {"1,23.4", MarkEvidence::None},
+        {"12.5,3", MarkEvidence::None},
+        {"1,234,", MarkEvidence::None},
+        {"1,234.5.6", MarkEvidence::None},
+        {"1.234,5,6", MarkEvidence::None},
+        {"0,123.5", MarkEvidence::None},
+        {"12,5 m", MarkEvidence::None},
+        {"- 12,5", MarkEvidence::None},
+        {"--12,5", MarkEvidence::None},
+        {"1 234,5", MarkEvidence::None},
+        {"n/a", MarkEvidence::None},
+        {"abc", MarkEvidence::None},
+        {"2020-01-05", MarkEvidence::None},
+        {"", MarkEvidence::None},
+        {"   ", MarkEvidence::None},
+        {"-", MarkEvidence::None},
+        {".", MarkEvidence::None},
+        {",", MarkEvidence::None},
+    };
+    for (const auto& [token, evidence] : cases) {
+        EXPECT_STREQ(Name(EvidenceOf(token)), Name(evidence)) << '"' << token << '"';
+    }
+}
+
+struct ColumnCase {
+    const char* label;
+    std::vector<std::string> tokens; // lines 2, 3, ... of the table
+    DecimalMark mark;
+    long firstCommaLine;
+    long firstPointLine;
+    std::vector<double> values; // each token read with the decided mark
+};
+
+TEST(MarkTally, DecidesEachColumnOverAllItsLines) {
+    const ColumnCase cases[] = {
+        {"Western",
+         {"1,234.5", "12.5", "1,250", "7", "-0.125"},
+         P,
+         0,
+         2,
+         {1234.5, 12.5, 1250, 7, -0.125}},
+        {"German",
+         {"1.234,56", "12,5", "1,250", "7", "1.234"},
+         C,
+         2,
+         0,
+         {1234.56, 12.5, 1.25, 7, 1234}},
+        {"German coordinates", {"13,3777", "-46,6340"}, C, 2, 0, {13.3777, -46.634}},
+        {"German exponents", {"1,5E-05", "2,3E+11", "-4E3"}, C, 2, 0, {1.5e-5, 2.3e11, -4000}},
+        {"mixed: read with the point",
+         {"1,250", "12,5", "3", "0.125", "1,5"},
+         P,
+         3,
+         5,
+         {1250, 125, 3, 0.125, 15}},
+        {"thousands groups after a decimal comma",
+         {"12,5", "12,345,678"},
+         P,
+         2,
+         3,
+         {125, 12345678}},
+        {"only 1,250: no evidence", {"1,250", "2,500", "-3,125"}, P, 0, 0, {1250, 2500, -3125}},
+        {"only 1.250: no evidence", {"1.250", "2.500"}, P, 0, 0, {1.25, 2.5}},
+        {"no numbers", {"n/a", "", "-"}, P, 0, 0, {0, 0, 0}},
+    };
+    for (const ColumnCase& c : cases) {
+        MarkTally tally;
+        long line = 2;
+        for (const std::string& token : c.tokens) {
+            tally.Add(EvidenceOf(token), line++);
+        }
+        EXPECT_EQ(tally.Decide(), c.mark) << c.label;
+        EXPECT_EQ(tally.firstCommaLine, c.firstCommaLine) << c.label;
+        EXPECT_EQ(tally.firstPointLine, c.firstPointLine) << c.label;
+        EXPECT_EQ(tally.Conflicting(), c.firstCommaLine != 0 && c.firstPointLine != 0) << c.label;
+        for (std::size_t i = 0; i < c.tokens.size(); ++i) {
+            std::vector<char> scratch(c.tokens[i].size() + 1);
+            EXPECT_EQ(NumberValue(c.tokens[i], tally.Decide(), scratch.data()), c.values[i])
+                << c.label << ": " << c.tokens[i];
+        }
+    }
+}
+
+TEST(MarkTally, KeepsTheFirstLineOfEachKindAndSettlesWhenBothAreSeen) {
+    MarkTally tally;
+    tally.Add(MarkEvidence::None, 2);
+    tally.Add(MarkEvidence::Comma, 7);
+    EXPECT_FALSE(tally.Settled());
+    tally.Add(MarkEvidence::Comma, 9);
+    tally.Add(MarkEvidence::Point, 12);
+    tally.Add(MarkEvidence::Point, 13);
+    EXPECT_EQ(tally.firstCommaLine, 7);
+    EXPECT_EQ(tally.firstPointLine, 12);
+    EXPECT_TRUE(tally.Conflicting());
+    EXPECT_TRUE(tally.Settled());
+    EXPECT_EQ(tally.Decide(), P);
+}
+
+// What each column kind stores for one token read with one mark: the
+// Integer and Float columns' text without its alignment blanks ("" for a
+// blank value), and the coordinate.
+struct StoreCase {
+    std::string token;
+    DecimalMark mark;
+    std::string integer;
+    std::string floating;
+    double coordinate;
+};
+
+std::string RightAligned(const std::string& text) {
+    return std::string(18 - text.size(), ' ') + text;
+}
+
+const std::string k400Zeros(400, '0');
+const std::string k300Zeros(300, '0');
+
+const StoreCase kStoreCases[] = {
+    // The decimal point: what was right stays right.
+    {"12.5", P, "12", "12.50000000", 12.5},
+    {"-12.5", P, "-12", "-12.50000000", -12.5},
+    {"12.9", P, "12", "12.90000000", 12.9},
+    {"1,234", P, "1234", "1234.00000000", 1234},
+    {"1,234.5", P, "1234", "1234.50000000", 1234.5},
+    {"12,345,678", P, "12345678", "12345678.00000000", 12345678},
+    {"n/a", P, "0", "0.00000000", 0},
+    {"1.2.3", P, "1", "1.20000000", 1.2},
+    {"12-5", P, "125", "125.00000000", 125},
+    {"-0.5", P, "0", "-0.50000000", -0.5},
+    {"007", P, "7", "7.00000000", 7},
+    {"3000000001", P, "3000000001", "3000000001.0000000", 3000000001.0},
+    {"1000000000", P, "1000000000", "1000000000.0000000", 1e9},
+    {"999999999.5", P, "999999999", "999999999.50000000", 999999999.5},
+    // The decimal comma.
+    {"12,5", C, "12", "12.50000000", 12.5},
+    {"12,9", C, "12", "12.90000000", 12.9},
+    {"-46,6340", C, "-46", "-46.63400000", -46.634},
+    {"1.234,56", C, "1234", "1234.56000000", 1234.56},
+    {"1.234.567,8", C, "1234567", "1234567.80000000", 1234567.8},
+    {"1,250", C, "1", "1.25000000", 1.25},
+    {"1.234", C, "1234", "1234.00000000", 1234},
+    {"1,2,3", C, "1", "1.20000000", 1.2},
+    {"12.5", C, "125", "125.00000000", 125},
+    {"-,5", C, "0", "-0.50000000", -0.5},
+    {"n/a", C, "0", "0.00000000", 0},
+    // Exponents.
+    {"1.5E-05", P, "0", "0.00001500", 1.5e-5},
+    {"2.3e+11", P, "230000000000", "230000000000.00000", 2.3e11},
+    {"-4E3", P, "-4000", "-4000.00000000", -4000},
+    {"-4E3", C, "-4000", "-4000.00000000", -4000},
+    {"1.23457E+15", P, "1234570000000000", "1234570000000000.0", 1.23457e15},
+    {"1,23457E+15", C, "1234570000000000", "1234570000000000.0", 1.23457e15},
+    {"1,5E-05", C, "0", "0.00001500", 1.5e-5},
+    {"1,5E-05", P, "0", "0.00015000", 1.5e-4},
+    {"12.9e1", P, "129", "129.00000000", 129},
+    {"-.5e1", P, "-5", "-5.00000000", -5},
+    {"0.0001e5", P, "10", "10.00000000", 10},
+    {"123456789012345678901234567890e-12", P, "123456789012345678", "123456789012345680",
+     123456789012345678.9},
+    // What does not make an exponent is dropped as before.
+    {"1e", P, "1", "1.00000000", 1},
+    {"1e-", P, "1", "1.00000000", 1},
+    {"5 e3", P, "53", "53.00000000", 53},
+    {"3 items", P, "3", "3.00000000", 3},
+    // The exponent, or a second decimal mark, ends the number.
+    {"1e5x7", P, "100000", "100000.00000000", 1e5},
+    {"12e3.5", P, "12000", "12000.00000000", 12000},
+    {"1.2.3e5", P, "1", "1.20000000", 1.2},
+    // 18 characters: the largest values that fit and the smallest that do
+    // not, of both signs. A Float is judged on the double the token gives.
+    {"999999999999999872", P, "999999999999999872", "999999999999999872", 999999999999999872.0},
+    {"999999999999999935", P, "999999999999999935", "999999999999999872", 999999999999999872.0},
+    {"999999999999999937", P, "999999999999999937", "", 1e18},
+    {"999999999999999999", P, "999999999999999999", "", 1e18},
+    {"9.99999999999999999E17", P, "999999999999999999", "", 1e18},
+    {"1000000000000000000", P, "", "", 1e18},
+    {"1e18", P, "", "", 1e18},
+    {"1,0E18", C, "", "", 1e18},
+    {"99999999999999990", P, "99999999999999990", "99999999999999984.", 99999999999999984.0},
+    {"-99999999999999984", P, "-99999999999999984", "-99999999999999984", -99999999999999984.0},
+    {"-99999999999999991", P, "-99999999999999991", "-99999999999999984", -99999999999999984.0},
+    {"-99999999999999993", P, "-99999999999999993", "", -1e17},
+    {"-99999999999999999", P, "-99999999999999999", "", -1e17},
+    {"-9.9999999999999999E16", P, "-99999999999999999", "", -1e17},
+    {"-999999999999999999", P, "", "", -1e18},
+    {"-1e17", P, "", "", -1e17},
+    // Hundreds of digits, and exponents far beyond a double.
+    {"1" + k300Zeros, P, "", "", 1e300},
+    {"1" + k400Zeros, P, "", "", kInf},
+    {"-1" + k400Zeros, P, "", "", -kInf},
+    {"1" + k400Zeros + "e-398", P, "100", "100.00000000", 100},
+    {"0." + k400Zeros + "1", P, "0", "0.00000000", 0},
+    {"1,8e308", C, "", "", kInf},
+    {"1.7976931348623157e308", P, "", "", 1.7976931348623157e308},
+    {"2.4703282292062327e-324", P, "0", "0.00000000", 0},
+    {"1e999999999", P, "", "", kInf},
+    {"-1e999999999", P, "", "", -kInf},
+    {"1e-999999999", P, "0", "0.00000000", 0},
+    {"1e99999999999999999999999999999", P, "", "", kInf},
+    {"0e99999999999999999999999999999", P, "0", "0.00000000", 0},
+};
+
+TEST(ColumnValues, EachKindStoresTheNumberTheTokenWrites) {
+    for (const StoreCase& c : kStoreCases) {
+        const std::string label = c.token.substr(0, 40) + (c.mark == C ? " (comma)" : " (point)");
+        // Exactly as much scratch as the functions ask for.
+        std::vector<char> scratch(c.token.size() + 1);
+        char out[18];
+        EXPECT_EQ(FormatColumnValue(FieldKind::Integer, c.mark, c.token, 18, out, scratch.data()),
+                  !c.integer.empty())
+            << label;
+        EXPECT_EQ(std::string(out, 18), RightAligned(c.integer)) << label;
+        EXPECT_EQ(FormatColumnValue(FieldKind::Float, c.mark, c.token, 18, out, scratch.data()),
+                  !c.floating.empty())
+            << label;
+        EXPECT_EQ(std::string(out, 18), RightAligned(c.floating)) << label;
+        const double coordinate = NumberValue(c.token, c.mark, scratch.data());
+        EXPECT_EQ(coordinate, c.coordinate) << label;
+        EXPECT_EQ(IsPlaceable(coordinate), std::isfinite(c.coordinate)) << label;
+    }
+}
+
+TEST(ColumnValues, ThePointOverloadsReadWithTheDecimalPoint) {
+    for (const StoreCase& c : kStoreCases) {
+        if (c.mark != P) {
+            continue;
+        }
+        std::vector<char> scratch(c.token.size() + 1);
+        char withMark[18];
+        char without[18];
+        for (FieldKind kind : {FieldKind::Integer, FieldKind::Float}) {
+            EXPECT_EQ(FormatColumnValue(kind, c.token, 18, without, scratch.data()),
+                      FormatColumnValue(kind, P, c.token, 18, withMark, scratch.data()));
+            EXPECT_EQ(std::string(without, 18), std::string(withMark, 18)) << c.token;
+        }
+        EXPECT_EQ(NumericValue(c.token, scratch.data()), c.coordinate) << c.token;
+    }
+}
+
+TEST(ColumnValues, ANegativeZeroStaysAsPrintfWritesIt) {
+    char scratch[16];
+    for (const char* token : {"-0", "-0,0", "-1e-400"}) {
+        EXPECT_TRUE(std::signbit(NumberValue(token, C, scratch))) << token;
+        char out[18];
+        FormatColumnValue(FieldKind::Float, C, token, 18, out, scratch);
+        EXPECT_EQ(std::string(out, 18), RightAligned("-0.00000000")) << token;
+        FormatColumnValue(FieldKind::Integer, C, token, 18, out, scratch);
+        EXPECT_EQ(std::string(out, 18), RightAligned("0")) << token;
+    }
+    for (const char* token : {"-", "-,", "-n/a"}) {
+        EXPECT_FALSE(std::signbit(NumberValue(token, C, scratch))) << token; // atof's 0
+    }
+}
+
+TEST(IsPlaceable, OnlyFiniteCoordinates) {
+    EXPECT_TRUE(IsPlaceable(0.0));
+    EXPECT_TRUE(IsPlaceable(-1.7976931348623157e308));
+    EXPECT_TRUE(IsPlaceable(5e-324));
+    EXPECT_FALSE(IsPlaceable(kInf));
+    EXPECT_FALSE(IsPlaceable(-kInf));
+    EXPECT_FALSE(IsPlaceable(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// What printf writes for a Float column, where the sign and the integer
+// digits fit the 18 characters; blank where they do not.
+std::string PrintedIfItFits(double value) {
+    char text[512];
+    const int length = std::snprintf(text, sizeof text, "%.8f", value);
+    const std::string printed(text, static_cast<std::size_t>(length));
+    if (!std::isfinite(value) || printed.find('.') > 18) {
+        return std::string(18, ' ');
+    }
+    char aligned[512];
+    std::snprintf(aligned, sizeof aligned, "%18.8f", value);
+    return std::string(aligned).substr(0, 18);
+}
+
+TEST(FormatFloat, StoresPrintfsBytesWhereTheIntegerDigitsFitAndBlankElsewhere) {
+    std::mt19937_64 random(20261222);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e17,
+                                  -1e17,
+                                  1e18,
+                                  -1e18,
+                                  999999999999999872.0,
+                                  -99999999999999984.0,
+                                  std::nextafter(1e18, 0.0),
+                                  std::nextafter(-1e17, 0.0),
+                                  1e300,
+                                  -1e300,
+                                  kInf,
+                                  -kInf,
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 100000; ++i) {
+        // Around the edge: magnitudes from 1e14 to 1e20, both signs.
+        const double magnitude = std::pow(10.0, 14.0 + 6.0 * static_cast<double>(random() >> 11) /
+                                                           static_cast<double>(1ULL << 53));
+        values.push_back((random() & 1) != 0 ? magnitude : -magnitude);
+    }
+    for (double value : values) {
+        char out[18];
+        const bool stored = FormatFloat(value, 8, 18, out);
+        const std::string expected = PrintedIfItFits(value);
+        ASSERT_EQ(std::string(out, 18), expected) << value;
+        ASSERT_EQ(stored, expected != std::string(18, ' ')) << value;
+    }
+}
+
+// Writes through WriteAttribute and reads back through the table library.
+class NumbersWrittenTest : public TempDirTest {};
+
+TEST_F(NumbersWrittenTest, TheTableHoldsTheNumbersOrEmptyValues) {
+    const struct {
+        std::string token;
+        DecimalMark mark;
+        bool stored; // in both numeric columns
+        double floating;
+        double integer;
+    } cases[] = {
+        {"12,5", C, true, 12.5, 12},
+        {"1.234,56", C, true, 1234.56, 1234},
+        {"-46,6340", C, true, -46.634, -46},
+        {"1,5E-05", C, true, 1.5e-5, 0},
+        {"1.23457E+15", P, true, 1.23457e15, 1234570000000000},
+        {"1,250", P, true, 1250, 1250},
+        {"1,250", C, true, 1.25, 1},
+        {"1e18", P, false, 0, 0},
+        {"-1,0E17", C, false, 0, 0},
+        {"1" + k400Zeros, P, false, 0, 0},
+    };
+    const std::string path = Path("numbers.dbf");
+    DBFHandle table = DBFCreate(path.c_str());
+    ASSERT_EQ(DBFAddField(table, "F", FTDouble, 18, 8), 0);
+    ASSERT_EQ(DBFAddField(table, "I", FTInteger, 18, 0), 1);
+    for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
+        const auto& c = cases[r];
+        EXPECT_EQ(WriteAttribute(table, r, 0, FieldKind::Float, c.token, c.mark), c.stored)
+            << c.token;
+        EXPECT_EQ(WriteAttribute(table, r, 1, FieldKind::Integer, c.token, c.mark), c.stored)
+            << c.token;
+    }
+    DBFClose(table);
+
+    table = DBFOpen(path.c_str(), "rb");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(DBFGetRecordCount(table), static_cast<int>(std::size(cases)));
+    for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
+        const auto& c = cases[r];
+        EXPECT_EQ(DBFIsAttributeNULL(table, r, 0) != 0, !c.stored) << c.token;
+        EXPECT_EQ(DBFIsAttributeNULL(table, r, 1) != 0, !c.stored) << c.token;
+        if (c.stored) {
+            EXPECT_EQ(DBFReadDoubleAttribute(table, r, 0), c.floating) << c.token;
+            EXPECT_EQ(DBFReadDoubleAttribute(table, r, 1), c.integer) << c.token;
+        }
+    }
+    DBFClose(table);
+}
+
+} // namespace
+} // namespace varnoke::test
