@@ -4,8 +4,8 @@
 #include <atomic>
 #include <charconv>
 #include <csignal>
-#include <new>
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 #include <varnoke/engine.h>
 
+#include "Crs.h"
 #include "ProgressBar.h"
 
 #ifndef VARNOKE_VERSION
@@ -42,6 +43,9 @@ Options:
   -i, --integer COLUMN   store COLUMN as Integer (may be repeated)
   -f, --float COLUMN     store COLUMN as Float (may be repeated)
   -s, --skip COLUMN      do not export COLUMN (may be repeated)
+      --crs CRS          the coordinate reference system of X and Y, written as
+                         the set's .prj: a code such as EPSG:5186, WKT,
+                         PROJJSON, a PROJ string, or @FILE to read one
   -l, --list             print the header's columns, one "POSITION<TAB>NAME"
                          line each, and exit
   -q, --quiet            no progress display
@@ -73,6 +77,8 @@ struct CommandLine {
     std::vector<std::string> integer;
     std::vector<std::string> floating;
     std::vector<std::string> skip;
+    std::string crs;
+    bool hasCrs = false;
 };
 
 enum class Parsed { Run, Help, Version, Error };
@@ -96,6 +102,7 @@ ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
     AddColumnOption(app, "-i,--integer", line.integer);
     AddColumnOption(app, "-f,--float", line.floating);
     AddColumnOption(app, "-s,--skip", line.skip);
+    CLI::Option* crs = app.add_option("--crs", line.crs)->type_name("CRS");
     app.add_flag("-l,--list", line.list);
     app.add_flag("-q,--quiet", line.quiet);
     app.add_option("INPUT", line.input)->required();
@@ -111,10 +118,11 @@ ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
         return {Parsed::Error, error.what()};
     }
     line.hasOutput = output->count() > 0;
+    line.hasCrs = crs->count() > 0;
 
     const bool columnOptions = !line.x.empty() || !line.y.empty() || !line.integer.empty() ||
                                !line.floating.empty() || !line.skip.empty();
-    if (line.list && (line.hasOutput || columnOptions)) {
+    if (line.list && (line.hasOutput || columnOptions || line.hasCrs)) {
         return {Parsed::Error, "--list takes INPUT alone"};
     }
     if (!line.list && !line.hasOutput) {
@@ -318,9 +326,10 @@ private:
 };
 
 int Convert(const CommandLine& line, const FieldList& fields, const TableInfo& table,
-            const Console& console) {
+            const std::string& prj, const Console& console) {
     std::optional<ProgressBar> bar;
     RunOptions options;
+    options.prj = prj;
     options.cancel = &gInterrupted;
     // The run converts the table whose header gave the columns, or none.
     options.expectedInput = &table.identity;
@@ -379,8 +388,16 @@ int RunCommand(int argc, const char* const* argv, const Console& console) {
         break;
     }
 
-    // The header is read before anything is created, so that every column
-    // option is checked first.
+    // The coordinate system and the header are read before anything is
+    // created, so that every option is checked first.
+    std::string prj;
+    if (line.hasCrs) {
+        CrsResolution crs = ResolveCrs(line.crs);
+        if (!crs.ok) {
+            return UsageError(console.err, "--crs: " + crs.error);
+        }
+        prj = std::move(crs.esriWkt);
+    }
     FieldList fields;
     TableInfo table;
     const UserMessage message = [&console](const std::string& text) {
@@ -397,7 +414,7 @@ int RunCommand(int argc, const char* const* argv, const Console& console) {
     if (!ApplyColumnOptions(line, fields, error)) {
         return UsageError(console.err, error);
     }
-    return Convert(line, fields, table, console);
+    return Convert(line, fields, table, prj, console);
 }
 
 } // namespace
