@@ -43,6 +43,8 @@ Options:
   -i, --integer COLUMN   store COLUMN as Integer (may be repeated)
   -f, --float COLUMN     store COLUMN as Float (may be repeated)
   -s, --skip COLUMN      do not export COLUMN (may be repeated)
+      --decimal-comma    read every number with the decimal comma: 12,5 is 12.5
+      --decimal-point    read every number with the decimal point: 1,250 is 1250
       --crs CRS          the coordinate reference system of X and Y, written as
                          the set's .prj: a code such as EPSG:5186, WKT,
                          PROJJSON, a PROJ string, or @FILE to read one
@@ -79,6 +81,8 @@ struct CommandLine {
     std::vector<std::string> skip;
     std::string crs;
     bool hasCrs = false;
+    bool decimalComma = false;
+    bool decimalPoint = false;
 };
 
 enum class Parsed { Run, Help, Version, Error };
@@ -102,6 +106,8 @@ ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
     AddColumnOption(app, "-i,--integer", line.integer);
     AddColumnOption(app, "-f,--float", line.floating);
     AddColumnOption(app, "-s,--skip", line.skip);
+    app.add_flag("--decimal-comma", line.decimalComma);
+    app.add_flag("--decimal-point", line.decimalPoint);
     CLI::Option* crs = app.add_option("--crs", line.crs)->type_name("CRS");
     app.add_flag("-l,--list", line.list);
     app.add_flag("-q,--quiet", line.quiet);
@@ -121,12 +127,16 @@ ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
     line.hasCrs = crs->count() > 0;
 
     const bool columnOptions = !line.x.empty() || !line.y.empty() || !line.integer.empty() ||
-                               !line.floating.empty() || !line.skip.empty();
+                               !line.floating.empty() || !line.skip.empty() || line.decimalComma ||
+                               line.decimalPoint;
     if (line.list && (line.hasOutput || columnOptions || line.hasCrs)) {
         return {Parsed::Error, "--list takes INPUT alone"};
     }
     if (!line.list && !line.hasOutput) {
         return {Parsed::Error, "OUTPUT is required"};
+    }
+    if (line.decimalComma && line.decimalPoint) {
+        return {Parsed::Error, "--decimal-comma and --decimal-point exclude each other"};
     }
     return {};
 }
@@ -325,11 +335,27 @@ private:
     std::array<struct sigaction, 6> old_{};
 };
 
+// Numeric columns whose values show both decimal marks: some of their values
+// are not stored as the numbers they show, so the user is told which.
+void ReportMixedColumns(const RunResult& result, const FieldList& fields, std::ostream& err) {
+    for (const MixedMarkColumn& mixed : result.mixedColumns) {
+        err << kProgram << ": column " << mixed.field + 1 << ' ' << Quoted(fields[mixed.field].name)
+            << " has values with a decimal comma (first on line " << mixed.firstCommaLine
+            << ") and with a decimal point (first on line " << mixed.firstPointLine
+            << "); it was read with the decimal point, so values such as the one on line "
+            << mixed.firstCommaLine << " are not the numbers they show\n";
+    }
+    err.flush();
+}
+
 int Convert(const CommandLine& line, const FieldList& fields, const TableInfo& table,
             const std::string& prj, const Console& console) {
     std::optional<ProgressBar> bar;
     RunOptions options;
     options.prj = prj;
+    options.decimal = line.decimalComma   ? DecimalChoice::Comma
+                      : line.decimalPoint ? DecimalChoice::Point
+                                          : DecimalChoice::ByColumn;
     options.cancel = &gInterrupted;
     // The run converts the table whose header gave the columns, or none.
     options.expectedInput = &table.identity;
@@ -352,6 +378,9 @@ int Convert(const CommandLine& line, const FieldList& fields, const TableInfo& t
     }
     if (bar) {
         bar->Clear();
+    }
+    if (!line.quiet) {
+        ReportMixedColumns(result, fields, console.err);
     }
     switch (result.outcome) {
     case RunOutcome::Completed:

@@ -112,7 +112,21 @@ struct ParseResult {
     enum class End { Input, Line, ReadError, WriterGaveUp, NoMemory } end = End::Input;
     long line = 0;         // End::Line: the line that stopped the run
     std::string errorLine; // and its text
+    // What the numeric columns' values showed of their decimal mark, over
+    // the whole table (also past a stopping line).
+    std::vector<MarkTally> tallies;
 };
+
+// How the run reads the table; decided before the set is made, from the
+// table's start, and checked against the whole table once it is read.
+struct TableForm {
+    std::vector<DecimalMark> marks; // per field
+
+    bool operator==(const TableForm&) const = default;
+};
+
+// The lines of the table's start that the first decision looks at.
+constexpr std::uint64_t kLookBytes = std::uint64_t{1} << 20;
 
 // Runs `work` on a thread of its own and keeps what it returns. The thread
 // is joined when the object goes, on every path out of the scope that made
@@ -148,7 +162,9 @@ private:
 struct ColumnPlan {
     enum class Role { Ignore, X, Y, Attribute } role = Role::Ignore;
     FieldKind kind = FieldKind::String;
-    int offset = 0; // in the table record
+    DecimalMark mark = DecimalMark::Point;
+    bool numeric = false; // read as a number: X, Y, Integer or Float
+    int offset = 0;       // in the table record
     int width = 0;
 };
 
@@ -196,9 +212,16 @@ private:
             message_(text);
         }
     }
-    bool PlanColumns();
-    void ConvertLines();
+    bool PlanColumns(const TableForm& form);
+    TableForm LookAtStart();
+    TableForm Settle(const std::vector<MarkTally>& tallies) const;
+    void TallyLine(const std::vector<std::string_view>& tokens, long line,
+                   std::vector<MarkTally>& tallies) const;
+    bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
+    ParseResult ConvertLines();
     ParseResult ParseLines(BatchQueue& queue);
+    void ScanRest(std::vector<std::string_view>& tokens, long lineNumber,
+                  std::vector<MarkTally>& tallies);
     bool WriteBatch(const Batch& batch);
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
@@ -226,6 +249,7 @@ private:
     long recordCount_ = 0;
     long stoppedLine_ = 0;
     std::string errorLine_;
+    std::vector<MixedMarkColumn> mixed_;
     std::atomic<std::uint64_t> bytesRead_{0};
 };
 
@@ -247,9 +271,11 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     switch (result.outcome) {
     case RunOutcome::Completed:
         result.recordCount = recordCount_;
+        result.mixedColumns = mixed_;
         break;
     case RunOutcome::Stopped:
         result.line = stoppedLine_;
+        result.mixedColumns = mixed_;
         break;
     case RunOutcome::Cancelled:
     case RunOutcome::Failed:
@@ -280,12 +306,99 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     if (options_.expectedInput != nullptr && input_.Identity() != *options_.expectedInput) {
         return (void)Refuse(msg::kCannotRead); // not the table whose header was read
     }
-    if (!CheckNames() || !CreateSet() || !PlanColumns()) {
+    if (!CheckNames()) {
         return;
     }
-    ConvertLines();
-    if (!verdict_.Decided()) {
-        Finish();
+    // The table's start decides how the run reads it. The whole table,
+    // read by the run, then has the last word: where it decides otherwise
+    // (a late value shows the decimal comma, or contradicts it), the run
+    // begins again with what the whole table says, before anything has a
+    // name.
+    TableForm form = LookAtStart();
+    if (verdict_.Decided()) {
+        return;
+    }
+    for (bool again = true; again;) {
+        if (!CreateSet() || !PlanColumns(form)) {
+            return;
+        }
+        const ParseResult parsed = ConvertLines();
+        if (verdict_.Decided()) {
+            return;
+        }
+        const TableForm settled = Settle(parsed.tallies);
+        again = settled != form;
+        if (again) {
+            CloseSet();
+            set_.emplace(base_, ops_);
+            context_.set = &*set_;
+            input_.Rewind();
+            recordCount_ = 0;
+            stoppedLine_ = 0;
+            errorLine_.clear();
+            form = settled;
+        }
+    }
+    Finish();
+}
+
+TableForm Conversion::LookAtStart() {
+    TableForm form;
+    form.marks.assign(fields_.size(), options_.decimal == DecimalChoice::Comma
+                                          ? DecimalMark::Comma
+                                          : DecimalMark::Point);
+    if (!Tallying()) {
+        return form;
+    }
+    std::vector<MarkTally> tallies(fields_.size());
+    std::vector<std::string_view> tokens;
+    std::string_view line;
+    long lineNumber = 1;
+    bool more = input_.Next(line); // the header
+    while (more && input_.Position() < kLookBytes && input_.Next(line)) {
+        ++lineNumber;
+        tokens.clear();
+        ForEachToken(line, [&](std::string_view token) {
+            tokens.push_back(token);
+            return tokens.size() <= fields_.size();
+        });
+        TallyLine(tokens, lineNumber, tallies);
+    }
+    if (input_.Failed()) {
+        Fail(msg::kCannotRead);
+    }
+    input_.Rewind();
+    return Settle(tallies);
+}
+
+TableForm Conversion::Settle(const std::vector<MarkTally>& tallies) const {
+    TableForm form;
+    form.marks.assign(fields_.size(), options_.decimal == DecimalChoice::Comma
+                                          ? DecimalMark::Comma
+                                          : DecimalMark::Point);
+    if (Tallying()) {
+        for (std::size_t i = 0; i < fields_.size() && i < tallies.size(); ++i) {
+            form.marks[i] = tallies[i].Decide();
+        }
+    }
+    return form;
+}
+
+bool IsNumeric(const FieldInfo& field) {
+    return field.exported && (field.isX || field.isY || field.type == FieldKind::Integer ||
+                              field.type == FieldKind::Float);
+}
+
+void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long line,
+                           std::vector<MarkTally>& tallies) const {
+    // Only lines that match the header say anything of its columns.
+    if (tokens.size() != fields_.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (IsNumeric(fields_[i]) && !tallies[i].Settled()) {
+            tallies[i].Add(EvidenceOf(tokens[i]), line);
+        }
     }
 }
 
@@ -400,18 +513,21 @@ void Conversion::Finish() {
 void Conversion::PublishFailureLog() {
     // The set is not published; the log says the run did not complete.
     CloseSet();
-    if (set_ && set_->Has(SetFile::Log) && WriteWhole(SetFile::Log, "Record Count: -1\n")) {
+    if (set_ && (set_->Has(SetFile::Log) || set_->Make(SetFile::Log) >= 0) &&
+        WriteWhole(SetFile::Log, "Record Count: -1\n")) {
         set_->PublishLog();
     }
 }
 
-bool Conversion::PlanColumns() {
-    plan_.resize(fields_.size());
+bool Conversion::PlanColumns(const TableForm& form) {
+    plan_.assign(fields_.size(), ColumnPlan{});
     int offset = 1; // the record starts with its deletion flag
     int column = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const FieldInfo& field = fields_[i];
         ColumnPlan& plan = plan_[i];
+        plan.mark = form.marks[i];
+        plan.numeric = IsNumeric(field);
         if (!field.exported) {
             plan.role = ColumnPlan::Role::Ignore;
         } else if (field.isX) {
@@ -430,7 +546,10 @@ bool Conversion::PlanColumns() {
         }
     }
     recordLength_ = offset;
-    return column == DBFGetFieldCount(table_) && recordLength_ == table_->nRecordLength;
+    if (column != DBFGetFieldCount(table_) || recordLength_ != table_->nRecordLength) {
+        return Fail(msg::kCannotWrite);
+    }
+    return true;
 }
 
 ParseResult Conversion::ParseLines(BatchQueue& queue) {
@@ -455,6 +574,9 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
         std::vector<std::string_view> tokens;
         tokens.reserve(fieldCount + 1);
         std::vector<char> scratch(256);
+        if (Tallying()) {
+            result.tallies.resize(fieldCount);
+        }
 
         std::string_view line;
         long lineNumber = 1;
@@ -469,6 +591,9 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
                 tokens.push_back(token);
                 return tokens.size() <= fieldCount;
             });
+            if (Tallying()) {
+                TallyLine(tokens, lineNumber, result.tallies);
+            }
             // A line whose values do not match the header is reported and
             // stops the run before anything of it reaches the shape set.
             if (tokens.size() != fieldCount) {
@@ -495,22 +620,35 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
                 case ColumnPlan::Role::Ignore:
                     break;
                 case ColumnPlan::Role::X:
-                    point[0] = NumericValue(tokens[i], scratch.data());
+                    point[0] = NumberValue(tokens[i], plan.mark, scratch.data());
                     break;
                 case ColumnPlan::Role::Y:
-                    point[1] = NumericValue(tokens[i], scratch.data());
+                    point[1] = NumberValue(tokens[i], plan.mark, scratch.data());
                     break;
                 case ColumnPlan::Role::Attribute:
-                    FormatColumnValue(plan.kind, tokens[i], plan.width, record + plan.offset,
-                                      scratch.data());
+                    FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width,
+                                      record + plan.offset, scratch.data());
                     break;
                 }
+            }
+            // A point no reader could place cannot be written: the line
+            // stops the run like one with the wrong number of values.
+            if (!IsPlaceable(point[0]) || !IsPlaceable(point[1])) {
+                result.end = ParseResult::End::Line;
+                result.line = lineNumber;
+                result.errorLine.assign(line);
+                break;
             }
             if (++batch->count * length == batch->records.size()) {
                 bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
                 queue.PutFull(batch);
                 batch = nullptr;
             }
+        }
+        if (result.end == ParseResult::End::Line && Tallying()) {
+            // The decimal marks are decided over the whole table, also the
+            // lines that the run no longer converts.
+            ScanRest(tokens, lineNumber, result.tallies);
         }
         if (input_.Failed()) {
             result.end = ParseResult::End::ReadError;
@@ -520,6 +658,20 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
     }
     bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
     return result;
+}
+
+void Conversion::ScanRest(std::vector<std::string_view>& tokens, long lineNumber,
+                          std::vector<MarkTally>& tallies) {
+    std::string_view line;
+    while (input_.Next(line)) {
+        ++lineNumber;
+        tokens.clear();
+        ForEachToken(line, [&](std::string_view token) {
+            tokens.push_back(token);
+            return tokens.size() <= fields_.size();
+        });
+        TallyLine(tokens, lineNumber, tallies);
+    }
 }
 
 bool Conversion::WriteBatch(const Batch& batch) {
@@ -539,12 +691,15 @@ bool Conversion::WriteBatch(const Batch& batch) {
     return true;
 }
 
-void Conversion::ConvertLines() {
-    double origin = 0.0;
-    point_ =
-        SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr, nullptr);
+ParseResult Conversion::ConvertLines() {
     if (point_ == nullptr) {
-        return (void)Fail(msg::kNoMemory);
+        double origin = 0.0;
+        point_ = SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr,
+                                 nullptr);
+    }
+    if (point_ == nullptr) {
+        Fail(msg::kNoMemory);
+        return {};
     }
     // The input is read and parsed on a thread of its own while this one
     // writes through the library, a batch of records at a time.
@@ -586,6 +741,14 @@ void Conversion::ConvertLines() {
         errorLine_ = std::move(parsed.errorLine);
         break;
     }
+    mixed_.clear();
+    for (std::size_t i = 0; i < parsed.tallies.size(); ++i) {
+        if (parsed.tallies[i].Conflicting()) {
+            mixed_.push_back(
+                {i, parsed.tallies[i].firstCommaLine, parsed.tallies[i].firstPointLine});
+        }
+    }
+    return std::move(parsed);
 }
 
 } // namespace

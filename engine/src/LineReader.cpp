@@ -63,6 +63,14 @@ bool LineReader::Open(const std::string& path, const FileOps& ops) {
     return true;
 }
 
+void LineReader::Rewind() {
+    begin_ = end_ = 0;
+    atEnd_ = failed_ = false;
+    first_ = true;
+    carry_.clear();
+    offset_ = 0;
+}
+
 void LineReader::Close() {
     if (fd_ >= 0) {
         ::close(fd_);

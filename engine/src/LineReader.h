@@ -30,6 +30,8 @@ public:
     // not a regular file.
     bool Open(const std::string& path, const FileOps& ops);
     void Close();
+    // Reads from the start again.
+    void Rewind();
 
     // The next line, valid until the next call; false at the end of the input
     // and on a read error.
@@ -37,6 +39,8 @@ public:
 
     bool Failed() const { return failed_; }
     std::uint64_t BytesRead() const { return offset_; }
+    // How far the lines handed out reach into the file.
+    std::uint64_t Position() const { return offset_ - (end_ - begin_); }
     std::uint64_t Size() const { return identity_.size; }
     const TableIdentity& Identity() const { return identity_; }
     // True while the path still names the file that was opened, with the

@@ -108,6 +108,16 @@ using ProgressCallback = std::function<void(const ConversionProgress&)>;
 
 struct FileOps; // low-level file access, replaced by tests (see fileops.h)
 
+// How the numeric columns (Integer, Float, X and Y) read a decimal mark.
+enum class DecimalChoice {
+    // Each column as its values show: with the decimal comma when some value
+    // shows it (`12,5`, `1.234,56`) and none contradicts it (`12.5`,
+    // `1,234.5`), else with the decimal point. Decided over the whole table.
+    ByColumn,
+    Comma, // every numeric column with the decimal comma
+    Point, // every numeric column with the decimal point
+};
+
 struct RunOptions {
     // Called after each block of input has been converted, and once at the
     // end. Without it the run does no progress work at all.
@@ -123,6 +133,7 @@ struct RunOptions {
     // and refuses with "Could not read TXT file." when the path now names
     // another file or the file has changed.
     const TableIdentity* expectedInput = nullptr;
+    DecimalChoice decimal = DecimalChoice::ByColumn;
     // The text of the set's .prj (its coordinate system); none is written
     // when it is empty, and an old one is then left alone.
     std::string prj;
@@ -137,6 +148,17 @@ enum class RunOutcome {
     Failed,    // writing or reading failed, or memory ran out
 };
 
+// A numeric column whose values show both decimal marks. It is read with
+// the decimal point, so some of its values are not stored as the numbers
+// they show.
+struct MixedMarkColumn {
+    std::size_t field = 0;   // its position in the field list
+    long firstCommaLine = 0; // the first line whose value shows the decimal comma
+    long firstPointLine = 0; // and the first that shows the decimal point
+
+    bool operator==(const MixedMarkColumn&) const = default;
+};
+
 struct RunResult {
     RunOutcome outcome = RunOutcome::Refused;
     // Stopped: the line that stopped the run, 1-based (the header is line
@@ -146,6 +168,9 @@ struct RunResult {
     long recordCount = 0;
     // The .LOG file's path, once the names are known.
     std::string logPath;
+    // Columns read with the decimal point although some values show the
+    // decimal comma (DecimalChoice::ByColumn only).
+    std::vector<MixedMarkColumn> mixedColumns;
 };
 
 // Converts the text table at `inputPath` into the shapefile set named after
