@@ -214,6 +214,9 @@ TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
 }
 
 TEST_F(RobustnessTest, TooFewDescriptorsRefuseTheRunWithoutACrash) {
+    if (UnderSanitizer()) {
+        GTEST_SKIP() << "the sanitizers' own runtime needs descriptors that the limit takes away";
+    }
     Write("small.txt", Table(10, "theta"));
     for (unsigned long descriptors = 4; descriptors <= 9; ++descriptors) {
         SCOPED_TRACE(std::to_string(descriptors) + " descriptors");
