@@ -54,21 +54,20 @@ bool LineReader::Open(const std::string& path, const FileOps& ops) {
     ops_ = &ops;
     path_ = path;
     identity_ = IdentityFrom(info);
-    block_ = std::make_unique<char[]>(kBlock);
-    begin_ = end_ = 0;
-    atEnd_ = failed_ = false;
-    first_ = true;
-    carry_.clear();
-    offset_ = 0;
-    return true;
+    raw_ = std::make_unique<char[]>(kBlock);
+    return Rewind(TextLayout{});
 }
 
-void LineReader::Rewind() {
+bool LineReader::Rewind(const TextLayout& layout) {
+    layout_ = layout;
+    block_ = raw_.get();
+    text_.clear();
     begin_ = end_ = 0;
-    atEnd_ = failed_ = false;
-    first_ = true;
+    atEnd_ = failed_ = decodeFailed_ = false;
+    first_ = layout_.decoder == nullptr;
     carry_.clear();
     offset_ = 0;
+    return layout_.decoder == nullptr || layout_.decoder->Restart();
 }
 
 void LineReader::Close() {
@@ -85,35 +84,65 @@ bool LineReader::Unchanged() const {
            static_cast<std::uint64_t>(named.st_ino) == identity_.inode;
 }
 
+bool LineReader::ReadRaw(char* into, std::size_t& got) {
+    got = 0;
+    if (offset_ >= identity_.size) {
+        return true; // what was added after the open is not read
+    }
+    for (;;) {
+        if (!ops_->Allows(FileOp::Read, path_)) {
+            return false;
+        }
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
+        const ssize_t read = ::pread(fd_, into, wanted, static_cast<off_t>(offset_));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            // A read error, or the file has become shorter than it was.
+            return false;
+        }
+        got = static_cast<std::size_t>(read);
+        offset_ += got;
+        return true;
+    }
+}
+
 bool LineReader::Fill() {
     begin_ = end_ = 0;
     if (atEnd_ || failed_) {
         return false;
     }
-    if (offset_ >= identity_.size) {
-        atEnd_ = true; // what was added after the open is not read
+    std::size_t got = 0;
+    if (!ReadRaw(raw_.get(), got)) {
+        failed_ = true;
         return false;
     }
-    for (;;) {
-        if (!ops_->Allows(FileOp::Read, path_)) {
-            failed_ = true;
+    if (layout_.decoder == nullptr) {
+        if (got == 0) {
+            atEnd_ = true;
             return false;
         }
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
-        const ssize_t got = ::pread(fd_, block_.get(), wanted, static_cast<off_t>(offset_));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            // A read error, or the file has become shorter than it was.
-            failed_ = true;
-            return false;
-        }
-        end_ = static_cast<std::size_t>(got);
-        offset_ += static_cast<std::uint64_t>(got);
+        end_ = got;
         return true;
     }
+    // Decoded text, as much as the raw block gives; at least the end of the
+    // input, when the decoder may still hold bytes of its last character.
+    text_.clear();
+    const bool last = offset_ >= identity_.size;
+    if (!layout_.decoder->Decode(std::string_view(raw_.get(), got), text_, last)) {
+        decodeFailed_ = true;
+        atEnd_ = true;
+    } else if (last) {
+        atEnd_ = true;
+    }
+    block_ = text_.data();
+    end_ = text_.size();
+    if (end_ == 0) {
+        return !atEnd_ && Fill();
+    }
+    return true;
 }
 
 bool LineReader::Next(std::string_view& line) {
@@ -127,7 +156,9 @@ bool LineReader::Next(std::string_view& line) {
     std::string_view raw;
     for (;;) {
         if (begin_ == end_ && !Fill()) {
-            if (failed_ || !haveCarry) {
+            // After bytes that could not be decoded, the line they are in
+            // is not handed out.
+            if (failed_ || decodeFailed_ || !haveCarry) {
                 return false;
             }
             raw = carry_; // the last line, without a line end
@@ -137,13 +168,13 @@ bool LineReader::Next(std::string_view& line) {
             first_ = false;
             // A byte-order mark split over two reads is not worth the
             // trouble: the first read returns far more than three bytes.
-            if (end_ - begin_ >= 3 && std::memcmp(block_.get() + begin_, "\xEF\xBB\xBF", 3) == 0) {
+            if (end_ - begin_ >= 3 && std::memcmp(block_ + begin_, "\xEF\xBB\xBF", 3) == 0) {
                 begin_ += 3;
             }
         }
-        const char* start = block_.get() + begin_;
+        const char* start = block_ + begin_;
         const std::size_t available = end_ - begin_;
-        const void* found = std::memchr(start, '\n', available);
+        const void* found = std::memchr(start, layout_.lineEnd, available);
         const std::size_t length =
             found == nullptr ? available
                              : static_cast<std::size_t>(static_cast<const char*>(found) - start);
@@ -177,7 +208,7 @@ bool LineReader::Next(std::string_view& line) {
         line = raw;
         return true;
     }
-    if (newline && !raw.empty() && raw.back() == '\r') {
+    if (newline && layout_.lineEnd == '\n' && !raw.empty() && raw.back() == '\r') {
         raw.remove_suffix(1); // CR LF reads as one line end
     }
     if (const void* nul = std::memchr(raw.data(), '\0', raw.size())) {
