@@ -29,7 +29,7 @@ struct CodePageTable {
     std::bitset<65536> pairs;               // lead << 8 | trail
 
     bool PairValid(unsigned char lead, unsigned char trail) const {
-        return pairs.test(static_cast<std::size_t>(lead) << 8 | trail);
+        return pairs[static_cast<std::size_t>(lead) << 8 | trail];
     }
 };
 

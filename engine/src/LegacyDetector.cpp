@@ -40,6 +40,8 @@ constexpr std::size_t kMaxSpacedHan = 8;
 constexpr double kMaxGbkExtension = 0.05;
 // At most this share of UHC's syllables outside KS X 1001.
 constexpr double kMaxUhcExtension = 0.25;
+// At most one stray symbol in this many characters outside ASCII.
+constexpr std::size_t kMaxStrayed = 100;
 // The non-ASCII characters an answer needs to be sure of.
 constexpr std::size_t kMinEvidence = 8;
 
@@ -147,33 +149,58 @@ Charset CharsetOf(int codePage) {
     return codePage == kMacRoman ? charsets::MacRomanCharset() : charsets::KeptCharset(codePage);
 }
 
-// Validity of the whole input in one double-byte code page.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Validity of the whole input in one double-byte code page, a chunk at a
+// time: a lead byte at the end of one chunk waits for its trail in the next.
 struct DoubleByteTrack {
     const CodePageTable* table = nullptr;
     unsigned char pending = 0; // a lead byte waiting for its trail
     bool invalid = false;
 
-    void Step(unsigned char b) {
-        if (invalid) {
+    void Scan(const unsigned char* p, std::size_t n) {
+        if (invalid || n == 0) {
             return;
         }
+        std::size_t i = 0;
         if (pending != 0) {
-            invalid = !table->PairValid(pending, b);
+            invalid = !table->PairValid(pending, p[0]);
             pending = 0;
-            return;
+            i = 1;
         }
-        if (b < 0x80) {
-            return;
-        }
-        switch (table->bytes[b]) {
-        case ByteKind::Single:
-            return;
-        case ByteKind::Lead:
-            pending = b;
-            return;
-        case ByteKind::Invalid:
-            invalid = true;
-            return;
+        while (i < n) {
+            const unsigned char b = p[i];
+            if (b < 0x80) {
+                // A run of ASCII, eight bytes at a time.
+                ++i;
+                while (n - i >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p + i, 8);
+                    if ((word & kHighBits) != 0) {
+                        break;
+                    }
+                    i += 8;
+                }
+                continue;
+            }
+            const ByteKind kind = table->bytes[b];
+            if (kind == ByteKind::Single) {
+                ++i;
+                continue;
+            }
+            if (kind == ByteKind::Invalid) {
+                invalid = true;
+                return;
+            }
+            if (i + 1 == n) {
+                pending = b;
+                return;
+            }
+            if (!table->PairValid(b, p[i + 1])) {
+                invalid = true;
+                return;
+            }
+            i += 2;
         }
     }
     bool Valid() const { return table != nullptr && !invalid && pending == 0; }
@@ -284,9 +311,36 @@ bool IsFullWidthCjk(Group g) {
     return g == Group::Han || g == Group::Kana || g == Group::Hangul;
 }
 
-// Punctuation that stands inside a word of an alphabet.
+// Symbols that never touch a letter: only bytes read in the wrong code page
+// put them there ("¬ródło" for Źródło in ISO-8859-2 read as 1250).
+bool IsDetachedSymbol(UChar32 c) {
+    switch (c) {
+    case 0x00A4: // currency sign
+    case 0x00A6: // broken bar
+    case 0x00A8: // diaeresis
+    case 0x00AC: // not sign
+    case 0x00AF: // macron
+    case 0x00B1: // plus-minus sign
+    case 0x00B6: // pilcrow
+    case 0x00B8: // cedilla
+    case 0x00D7: // multiplication sign
+    case 0x00F7: // division sign
+    case 0x02C7: // caron
+    case 0x02D8: // breve
+    case 0x02D9: // dot above
+    case 0x02DB: // ogonek
+    case 0x02DD: // double acute accent
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Punctuation that stands inside a word of an alphabet, or between words
+// without spaces ("Nord–Süd").
 bool IsInWordPunctuation(UChar32 c) {
-    return c == 0x2019 || c == 0x00B7 || c == 0x2010 || c == 0x2011 || c == 0x02BC;
+    return c == 0x2019 || c == 0x00B7 || c == 0x2010 || c == 0x2011 || c == 0x02BC || c == 0x2013 ||
+           c == 0x2014;
 }
 
 // Whether two adjacent letters, at least one of them outside ASCII, can
@@ -323,6 +377,34 @@ bool FitsAfter(UChar32 c, const Char* prev) {
     return true;
 }
 
+// The Central European language whose own letters `c` is one of: 0 Czech
+// (ě ř ů), 1 Polish (ą ę ł ś ź ż), 2 Slovak (ľ ĺ ŕ), 3 Hungarian (ő ű); -1
+// for any other character.
+int CentralEuropeanLanguageOf(UChar32 c) {
+    switch (u_tolower(c)) {
+    case 0x011B:
+    case 0x0159:
+    case 0x016F:
+        return 0;
+    case 0x0105:
+    case 0x0119:
+    case 0x0142:
+    case 0x015B:
+    case 0x017A:
+    case 0x017C:
+        return 1;
+    case 0x013E:
+    case 0x013A:
+    case 0x0155:
+        return 2;
+    case 0x0151:
+    case 0x0171:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
 // How plausible the characters of a decoding are.
 struct Profile {
     bool decoded = false;
@@ -331,6 +413,13 @@ struct Profile {
     std::size_t letters = 0;     // non-ASCII letters
     std::array<std::size_t, 9> groups{};
     std::size_t spacedHan = 0; // Han characters with a space and a Han character after them
+    // Western symbols inside words or against letters outside ASCII: the
+    // sure mark of a wrong single-byte code page ("Wa³brzych", "¶więto").
+    std::size_t strayed = 0;
+    // Which of the Central European languages' own letters occur (Czech,
+    // Polish, Slovak, Hungarian): text in one code page read in another mixes
+    // them.
+    std::array<bool, 4> ownLetters{};
 
     std::size_t Count(Group g) const { return groups[static_cast<std::size_t>(g)]; }
     double Plausible() const {
@@ -396,6 +485,21 @@ void ScoreLine(const std::vector<Char>& line, Profile& profile) {
         if ((westernSymbol(&ch) && (nonAsciiAlphabetic(prev) || nonAsciiAlphabetic(next))) ||
             (nonAsciiAlphabetic(&ch) && (westernSymbol(prev) || westernSymbol(next)))) {
             bad = true;
+            profile.strayed += ch.western ? 1 : 0;
+        }
+        if (IsDetachedSymbol(ch.c) && ((prev != nullptr && prev->group != Group::None) ||
+                                       (next != nullptr && next->group != Group::None))) {
+            bad = true;
+            ++profile.strayed;
+        }
+        // Marks that follow a name, never start a word: "Windows®", not "®idovská".
+        if ((ch.c == 0x00A9 || ch.c == 0x00AE || ch.c == 0x2122) && next != nullptr &&
+            next->group != Group::None) {
+            bad = true;
+            ++profile.strayed;
+        }
+        if (const int language = CentralEuropeanLanguageOf(ch.c); language >= 0) {
+            profile.ownLetters[static_cast<std::size_t>(language)] = true;
         }
         if (ch.group != Group::None) {
             ++profile.letters;
@@ -424,6 +528,7 @@ void ScoreLine(const std::vector<Char>& line, Profile& profile) {
         } else if (ch.symbol && !IsInWordPunctuation(ch.c) && prev != nullptr && next != nullptr &&
                    IsAlphabet(prev->group) && IsAlphabet(next->group)) {
             bad = true; // a symbol inside a word
+            profile.strayed += ch.western ? 1 : 0;
         }
         profile.implausible += bad ? 1 : 0;
     }
@@ -494,7 +599,8 @@ double ExtensionShare(std::string_view sample) {
 // Whether a decoding's characters are those of the code page's language.
 // `sample` is the text decoded.
 bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
-    if (!p.decoded || p.nonAscii == 0 || p.Plausible() < kMinPlausible) {
+    if (!p.decoded || p.nonAscii == 0 || p.Plausible() < kMinPlausible ||
+        p.strayed * kMaxStrayed > p.nonAscii) {
         return false;
     }
     switch (codePage) {
@@ -522,12 +628,59 @@ bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
     case 1253:
         return p.Share(p.Count(Group::Greek)) >= kMinScript;
     case 1250:
+        // One language's own letters; two are the mark of ISO-8859-2 read
+        // as 1250 (Czech š is 1250's ą there).
+        if (std::count(p.ownLetters.begin(), p.ownLetters.end(), true) > 1) {
+            return false;
+        }
+        return p.Share(p.Count(Group::Latin)) >= kMinScript;
     case 1252:
     case kMacRoman:
         return p.Share(p.Count(Group::Latin)) >= kMinScript;
     default:
         return false;
     }
+}
+
+// The bytes that are letters in an ISO 8859 set and read otherwise in the
+// Windows code page its answer stands for; empty for other answers.
+const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answer) {
+    static const std::vector<unsigned char> kNone;
+    struct Pair {
+        const char* iso;
+        int windows;
+        std::vector<unsigned char> bytes;
+    };
+    static const std::vector<Pair> kPairs = [] {
+        std::vector<Pair> pairs{
+            {"ISO-8859-1", 1252, {}}, {"ISO-8859-2", 1250, {}}, {"ISO-8859-7", 1253, {}}};
+        for (Pair& pair : pairs) {
+            const CodePageTable* windows = charsets::TableFor(pair.windows);
+            UErrorCode status = U_ZERO_ERROR;
+            UConverter* iso = ucnv_open(pair.iso, &status);
+            for (int b = 0xA0; b < 256 && U_SUCCESS(status) && windows != nullptr; ++b) {
+                const char byte = static_cast<char>(b);
+                UChar unit = 0;
+                UChar* target = &unit;
+                const char* source = &byte;
+                ucnv_resetToUnicode(iso);
+                ucnv_toUnicode(iso, &target, &unit + 1, &source, &byte + 1, nullptr, true, &status);
+                if (U_SUCCESS(status) && target != &unit && u_isalpha(unit) &&
+                    windows->characters[b] != unit) {
+                    pair.bytes.push_back(static_cast<unsigned char>(b));
+                }
+                status = U_ZERO_ERROR;
+            }
+            ucnv_close(iso);
+        }
+        return pairs;
+    }();
+    for (const Pair& pair : kPairs) {
+        if (answer == pair.iso) {
+            return pair.bytes;
+        }
+    }
+    return kNone;
 }
 
 // Whether a detector's answer that names no code page we give still holds:
@@ -551,21 +704,14 @@ bool UnmappedAnswerHolds(const std::string& answer, std::string_view sample) {
 
 struct LegacyDetector::State {
     std::uint64_t fed = 0;
-    std::array<std::uint64_t, 256> highBytes{}; // how often each non-ASCII byte occurs
+    // How often each byte occurs (of ASCII, only some: the counts outside
+    // ASCII matter).
+    std::array<std::uint64_t, 256> byteCounts{};
     std::array<DoubleByteTrack, 4> tracks{};
     std::string sample; // whole lines with non-ASCII bytes
     std::string carry;  // the start of the current line, from earlier chunks
     bool lineHigh = false;
     bool sampleFull = false;
-
-    bool AnyPending() const {
-        for (const DoubleByteTrack& t : tracks) {
-            if (t.pending != 0) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     // Whole lines only, but for a first line longer than the whole sample.
     void EndLine(std::string_view rest) {
@@ -601,15 +747,32 @@ std::uint64_t LegacyDetector::BytesFed() const {
 
 namespace {
 
-// True when one of the eight bytes is outside ASCII, a LF or a CR.
-inline bool HasSpecialByte(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t lf = word ^ (kOnes * '\n');
-    const std::uint64_t cr = word ^ (kOnes * '\r');
-    const std::uint64_t zeroLf = (lf - kOnes) & ~lf;
-    const std::uint64_t zeroCr = (cr - kOnes) & ~cr;
-    return ((word | zeroLf | zeroCr) & kHigh) != 0;
+// The first byte from `i` on outside ASCII, or `n`.
+std::size_t FindHigh(const unsigned char* data, std::size_t i, std::size_t n) {
+    while (n - i >= 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, data + i + 8, 8);
+        if (((a | b) & kHighBits) != 0) {
+            break;
+        }
+        i += 16;
+    }
+    while (i < n && data[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// The last LF or CR in [begin, end), or `end` when there is none.
+std::size_t LastLineEnd(const unsigned char* data, std::size_t begin, std::size_t end) {
+    const void* lf = ::memrchr(data + begin, '\n', end - begin);
+    const void* cr = ::memrchr(data + begin, '\r', end - begin);
+    const void* last = lf > cr ? lf : cr;
+    return last == nullptr
+               ? end
+               : static_cast<std::size_t>(static_cast<const unsigned char*>(last) - data);
 }
 
 } // namespace
@@ -619,39 +782,65 @@ void LegacyDetector::Feed(std::string_view bytes) {
     s.fed += bytes.size();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::size_t lineStart = 0;
+
+    // The bytes outside ASCII, for the single-byte code pages: sixteen bytes
+    // at a time, counted only where one of them is.
     std::size_t i = 0;
-    while (i < n) {
-        if (!s.AnyPending()) {
-            while (n - i >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, data + i, 8);
-                if (HasSpecialByte(word)) {
-                    break;
-                }
-                i += 8;
+    for (; n - i >= 16; i += 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, data + i + 8, 8);
+        if (((a | b) & kHighBits) != 0) {
+            for (std::size_t k = 0; k < 16; ++k) {
+                ++s.byteCounts[data[i + k]];
             }
-            if (i == n) {
+        }
+    }
+    for (; i < n; ++i) {
+        ++s.byteCounts[data[i]];
+    }
+    for (DoubleByteTrack& track : s.tracks) {
+        track.Scan(data, n);
+    }
+    if (s.sampleFull) {
+        return;
+    }
+
+    // The lines with bytes outside ASCII, for the sample.
+    std::size_t lineStart = 0;
+    i = 0;
+    while (i < n) {
+        if (!s.lineHigh) {
+            // Lines of ASCII tell nothing: skip to the next byte outside
+            // ASCII, noting where its line starts.
+            const std::size_t high = FindHigh(data, i, n);
+            if (const std::size_t end = LastLineEnd(data, i, high); end != high) {
+                s.carry.clear();
+                lineStart = end + 1;
+            }
+            if (high == n) {
                 break;
             }
-        }
-        const unsigned char b = data[i];
-        if (b >= 0x80) {
-            ++s.highBytes[b];
             s.lineHigh = true;
+            i = high + 1;
         }
-        for (DoubleByteTrack& track : s.tracks) {
-            track.Step(b);
+        const void* lf = std::memchr(data + i, '\n', n - i);
+        const void* cr = std::memchr(data + i, '\r', n - i);
+        const void* end = lf == nullptr ? cr : cr == nullptr ? lf : std::min(lf, cr);
+        if (end == nullptr) {
+            break;
         }
-        if (b == '\n' || b == '\r') {
-            s.EndLine(bytes.substr(lineStart, i - lineStart));
-            lineStart = i + 1;
+        const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - data);
+        s.EndLine(bytes.substr(lineStart, at - lineStart));
+        if (s.sampleFull) {
+            return;
         }
-        ++i;
+        lineStart = i = at + 1;
     }
     // Keep the start of the unfinished line, as far as the sample could
     // take it.
-    if (!s.sampleFull && s.carry.size() < kSampleCap) {
+    if (s.carry.size() < kSampleCap) {
         const std::string_view rest = bytes.substr(lineStart);
         s.carry.append(rest.substr(0, std::min(rest.size(), kSampleCap - s.carry.size())));
     }
@@ -712,7 +901,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         } else if (const CodePageTable* table = charsets::TableFor(codePage)) {
             valid = true;
             for (int b = 0x80; b < 256; ++b) {
-                valid = valid && (s.highBytes[b] == 0 || table->bytes[b] == ByteKind::Single);
+                valid = valid && (s.byteCounts[b] == 0 || table->bytes[b] == ByteKind::Single);
             }
         }
         Check check{codePage, valid, false, false};
@@ -758,9 +947,20 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         return false;
     };
 
-    const int fromUchardet = CodePageOfUchardetAnswer(uchardetAnswer);
+    // An ISO 8859 answer stands for its Windows superset only where no byte
+    // of the table is a letter in the ISO set that the Windows set reads
+    // otherwise (Greek Ά is B6 in ISO-8859-7, ¶ in 1253).
+    auto windowsOf = [&](std::string_view answer, int codePage) {
+        for (unsigned char b : IsoLettersReadOtherwise(answer)) {
+            if (s.byteCounts[b] != 0) {
+                return 0;
+            }
+        }
+        return codePage;
+    };
+    const int fromUchardet = windowsOf(uchardetAnswer, CodePageOfUchardetAnswer(uchardetAnswer));
     const std::string icuTop = icuAnswers.empty() ? std::string() : icuAnswers.front();
-    const int fromIcu = CodePageOfIcuAnswer(icuTop);
+    const int fromIcu = windowsOf(icuTop, CodePageOfIcuAnswer(icuTop));
     const int hinted = CodePageOfHint(languageHint);
 
     // Where 1250 and 1252 both fit, the detectors' language models decide,
@@ -863,8 +1063,10 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     for (int codePage : {fromUchardet, fromIcu}) {
         addCodePage(codePage, true);
     }
-    for (const std::string* name : {names[0], names[1]}) {
-        if (CodePageOfUchardetAnswer(*name) != 0 || CodePageOfIcuAnswer(*name) != 0) {
+    const int mapped[] = {fromUchardet, fromIcu};
+    for (int k = 0; k < 2; ++k) {
+        const std::string* name = names[k];
+        if (mapped[k] != 0) {
             continue;
         }
         if (const int windows = WindowsSupersetOf(*name); windows != 0) {

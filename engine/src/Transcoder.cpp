@@ -1,6 +1,8 @@
 // Converting a table's bytes to UTF-8: ICU decodes into a fixed buffer of
 // UTF-16 code units, which are encoded to UTF-8 here.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include <unicode/ucnv.h>
@@ -26,6 +28,19 @@ public:
         out.resize(start + count * 3 + 4);
         char* p = out.data() + start;
         for (std::size_t i = 0; i < count; ++i) {
+            // Runs of ASCII, four units at a time.
+            while (high_ == 0 && count - i >= 4 &&
+                   (units[i] | units[i + 1] | units[i + 2] | units[i + 3]) < 0x80) {
+                p[0] = static_cast<char>(units[i]);
+                p[1] = static_cast<char>(units[i + 1]);
+                p[2] = static_cast<char>(units[i + 2]);
+                p[3] = static_cast<char>(units[i + 3]);
+                p += 4;
+                i += 4;
+            }
+            if (i == count) {
+                break;
+            }
             std::uint32_t c = units[i];
             if (c < 0x80) {
                 *p++ = static_cast<char>(c);
@@ -88,14 +103,58 @@ private:
     UChar high_ = 0;
 };
 
-bool IsKeptConverter(const std::string& icuName) {
+// The kept code page `icuName` decodes, 0 for another converter.
+int KeptPageOfConverter(const std::string& icuName) {
     for (int page = 437; page <= 1258; ++page) {
         const char* converter = charsets::KeptConverter(page);
         if (converter != nullptr && icuName == converter) {
-            return true;
+            return page;
         }
     }
-    return false;
+    return 0;
+}
+
+constexpr std::ptrdiff_t kAllValid = PTRDIFF_MAX;
+
+// Where the first invalid character of `in` starts, by the kept code page's
+// own table (which, unlike ICU's, refuses the bytes left undefined or to the
+// user): an offset into `in`, -1 for a lead byte at the end of the bytes
+// before, or kAllValid. `pending` carries a lead byte from one call to the
+// next.
+std::ptrdiff_t FirstInvalid(std::string_view in, const charsets::CodePageTable& table,
+                            unsigned char& pending, bool last) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t n = in.size();
+    std::size_t i = 0;
+    if (pending != 0 && n > 0) {
+        if (!table.PairValid(pending, p[0])) {
+            return -1;
+        }
+        pending = 0;
+        i = 1;
+    }
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80 || table.bytes[b] == charsets::ByteKind::Single) {
+            ++i;
+            continue;
+        }
+        if (table.bytes[b] == charsets::ByteKind::Invalid) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+        if (i + 1 == n) {
+            pending = b;
+            break;
+        }
+        if (!table.PairValid(b, p[i + 1])) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+        i += 2;
+    }
+    if (last && pending != 0) {
+        return n == 0 ? -1 : static_cast<std::ptrdiff_t>(n) - 1;
+    }
+    return kAllValid;
 }
 
 } // namespace
@@ -110,6 +169,9 @@ struct Utf8Transcoder::State {
     std::string head; // the first output bytes, until a mark can be told
     std::uint64_t consumed = 0;
     std::uint64_t invalidOffset = 0;
+    // A kept code page, checked by its own table.
+    const charsets::CodePageTable* table = nullptr;
+    unsigned char pendingLead = 0;
 
     explicit State(bool replaceUndefined) : writer(replaceUndefined) {}
     ~State() { ucnv_close(converter); }
@@ -139,8 +201,11 @@ bool Utf8Transcoder::Open(const Charset& charset, InvalidBytes invalid) {
     if (charset.icuName.empty()) {
         return false;
     }
-    auto state = std::make_unique<State>(invalid == InvalidBytes::Substitute &&
-                                         IsKeptConverter(charset.icuName));
+    const int keptPage = KeptPageOfConverter(charset.icuName);
+    auto state = std::make_unique<State>(invalid == InvalidBytes::Substitute && keptPage != 0);
+    if (invalid == InvalidBytes::Fail && keptPage != 0) {
+        state->table = charsets::TableFor(keptPage);
+    }
     UErrorCode status = U_ZERO_ERROR;
     state->converter = ucnv_open(charset.icuName.c_str(), &status);
     if (U_FAILURE(status)) {
@@ -165,6 +230,16 @@ bool Utf8Transcoder::Convert(std::string_view in, std::string& out, bool last) {
         return false;
     }
     State& s = *state_;
+    // A kept code page: convert up to the first character its table refuses.
+    std::ptrdiff_t refused = kAllValid;
+    if (s.table != nullptr) {
+        refused = FirstInvalid(in, *s.table, s.pendingLead, last);
+        if (refused != kAllValid) {
+            in = in.substr(0, static_cast<std::size_t>(std::max<std::ptrdiff_t>(refused, 0)));
+            last = false;
+        }
+    }
+    const std::uint64_t start = s.consumed;
     const char* source = in.data();
     const char* const end = in.data() + in.size();
     for (;;) {
@@ -180,15 +255,30 @@ bool Utf8Transcoder::Convert(std::string_view in, std::string& out, bool last) {
             continue;
         }
         if (U_FAILURE(status)) {
-            // The units before the invalid bytes are whole characters.
+            // The units before the invalid bytes are whole characters. The
+            // invalid bytes end where the converter stopped (UTF-16 and
+            // UTF-32 converters may have read a byte of the next unit).
             s.Emit(s.units.data(), produced, out, true);
             s.writer.Finish(out);
             char bytes[32];
             std::int8_t length = sizeof bytes;
             UErrorCode ignored = U_ZERO_ERROR;
             ucnv_getInvalidChars(s.converter, bytes, &length, &ignored);
+            const auto invalidLength = static_cast<std::uint64_t>(U_SUCCESS(ignored) ? length : 0);
+            std::uint64_t offset = s.consumed >= invalidLength ? s.consumed - invalidLength : 0;
+            const auto unit = static_cast<std::uint64_t>(ucnv_getMinCharSize(s.converter));
+            if (unit > 1) {
+                offset -= offset % unit;
+            }
+            s.invalidOffset = offset;
+            s.failed = true;
+            return false;
+        }
+        if (refused != kAllValid) {
+            s.Emit(s.units.data(), produced, out, true);
+            s.writer.Finish(out);
             s.invalidOffset =
-                s.consumed - static_cast<std::uint64_t>(U_SUCCESS(ignored) ? length : 0);
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(start) + refused);
             s.failed = true;
             return false;
         }
