@@ -374,16 +374,12 @@ bool IsValidLine(std::string_view line, const Charset& charset) {
     if (charset.icuName == "UTF-8") {
         return charsets::IsValidUtf8(line);
     }
-    if (charset.codePage >= 1200 && charset.codePage <= 1201) {
-        return false;
+    // A kept code page by its own table.
+    if (const charsets::CodePageTable* table = charsets::TableFor(charset.codePage);
+        table != nullptr && charset.icuName == charsets::KeptConverter(charset.codePage)) {
+        return IsValidInTable(line, *table);
     }
-    if (charset.codePage >= 12000 && charset.codePage <= 12001) {
-        return false;
-    }
-    if (!charset.convert && !charset.cpg.empty()) {
-        const charsets::CodePageTable* table = charsets::TableFor(charset.codePage);
-        return table != nullptr && IsValidInTable(line, *table);
-    }
+    // The lines of UTF-16 and UTF-32 are found only after conversion.
     if (charset.icuName.empty() || charset.icuName.starts_with("UTF-16") ||
         charset.icuName.starts_with("UTF-32")) {
         return false;
