@@ -131,9 +131,12 @@ struct LegacyDecision {
 // code page) and by the characters it yields (Hangul for 949, kana and kanji
 // for 932, Han for 936 and 950, Cyrillic for 1251, Greek for 1253, Latin for
 // 1250, 1252 and Mac Roman, each in a plausible context). Only answers that
-// were measured to be right are given; the language hint only breaks a tie
-// between answers that both pass, and a CR-only table is never 1252 (it is
-// Mac Roman when the evidence fits, else not sure).
+// were measured to be right are given. The language hint only breaks a tie:
+// between a detector's answer that holds and the code pages of the same byte
+// structure that hold as well (949 and 936 for Korean syllables that GBK
+// reads as common Han characters); it never overrides an answer both
+// detectors agree on, nor one that no such rival shares. A CR-only table is
+// never 1252 (it is Mac Roman when the evidence fits, else not sure).
 class LegacyDetector {
 public:
     LegacyDetector();
@@ -176,7 +179,9 @@ public:
     // input (a character still incomplete then is invalid). With
     // InvalidBytes::Fail, stops at the first invalid byte: `out` then holds
     // everything before it, and this and every later call return false.
-    // With Substitute, invalid bytes become U+FFFD.
+    // With Substitute, invalid bytes become U+FFFD. A kept code page is
+    // invalid where IsValidLine says so (ICU's tables would pass its
+    // user-defined characters as private-use ones).
     bool Convert(std::string_view in, std::string& out, bool last);
 
     bool Failed() const;
