@@ -1,0 +1,69 @@
+// What the character-set code shares inside the engine: the kept Windows
+// code pages with their ICU converters and byte-validity tables, and a UTF-8
+// check. ICU stays behind this header.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string_view>
+
+#include "Charset.h"
+
+struct UConverter;
+
+namespace varnoke::charsets {
+
+// What a byte is where a character may start.
+enum class ByteKind : std::uint8_t { Invalid, Single, Lead };
+
+// The validity of every byte and, for the double-byte code pages, of every
+// lead-trail pair, as ICU decodes the code page, with the bytes and pairs the
+// code page leaves undefined or to the user (ICU decodes some of these to C1
+// controls or to private-use characters) taken as invalid.
+struct CodePageTable {
+    int codePage = 0;
+    bool doubleByte = false;
+    std::array<ByteKind, 256> bytes{};
+    std::array<char32_t, 256> characters{}; // what each Single byte decodes to
+    std::bitset<65536> pairs;               // lead << 8 | trail
+
+    bool PairValid(unsigned char lead, unsigned char trail) const {
+        return pairs[static_cast<std::size_t>(lead) << 8 | trail];
+    }
+};
+
+// The ICU converter of a kept code page (437-950 and 1250-1258 where GIS
+// readers decode the .cpg), or nullptr when the number is not one.
+const char* KeptConverter(int codePage);
+
+// The kept code page's table, built from ICU on first use (thread-safe);
+// nullptr when the number is not a kept code page or ICU lacks it.
+const CodePageTable* TableFor(int codePage);
+
+// The kept set of a code page (its name "CP<n>", .cpg "<n>", cut rule).
+// Only for numbers KeptConverter knows.
+Charset KeptCharset(int codePage);
+
+// Mac Roman, converted to UTF-8.
+Charset MacRomanCharset();
+
+// The cut rule of a kept code page.
+CutRule CutRuleFor(int codePage);
+
+// True when the UTF-8 in `text` is valid (no overlong forms, surrogates or
+// values beyond U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+// Makes `converter` decode every invalid byte sequence to U+FFFD (ICU's own
+// substitute is U+001A in many of its single-byte tables).
+bool SetReplacementCallback(UConverter* converter);
+
+// Whether a code point that ICU decodes from a kept code page stands for a
+// byte the code page leaves undefined (a C1 control) or to the user
+// (private use).
+inline bool IsUndefinedInCodePage(std::uint32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);
+}
+
+} // namespace varnoke::charsets

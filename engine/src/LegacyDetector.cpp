@@ -1,0 +1,1106 @@
+// Telling the legacy code page of a table: ICU's detector and uchardet
+// propose, validity and the characters each proposal yields decide.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <uchardet.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+#include <unicode/uscript.h>
+
+#include "Charset.h"
+#include "CharsetTables.h"
+
+namespace varnoke {
+
+using charsets::ByteKind;
+using charsets::CodePageTable;
+
+namespace {
+
+// The detectors read at most this much: the lines that hold non-ASCII bytes,
+// from the start of the table.
+constexpr std::size_t kSampleCap = std::size_t{256} << 10;
+
+// The share of a decoding's non-ASCII characters that must be plausible.
+constexpr double kMinPlausible = 0.95;
+// The share of its non-ASCII letters that must be of the code page's script.
+constexpr double kMinScript = 0.8;
+constexpr double kMinHangul = 0.6;
+// Kana are Japanese: at most this share of the letters of a Korean or a
+// Chinese decoding.
+constexpr double kMaxKana = 0.02;
+// At most one Han character in this many followed by a space and another.
+constexpr std::size_t kMaxSpacedHan = 8;
+// At most this share of GBK's characters outside GB2312.
+constexpr double kMaxGbkExtension = 0.05;
+// At most this share of UHC's syllables outside KS X 1001.
+constexpr double kMaxUhcExtension = 0.25;
+// At most one stray symbol in this many characters outside ASCII.
+constexpr std::size_t kMaxStrayed = 100;
+// The non-ASCII characters an answer needs to be sure of.
+constexpr std::size_t kMinEvidence = 8;
+
+constexpr int kMacRoman = 10000;
+
+// The code pages the detector answers with: each measured to be found right.
+constexpr int kDoubleBytePages[] = {932, 936, 949, 950};
+constexpr int kSingleBytePages[] = {1250, 1251, 1252, 1253};
+
+bool IsDoubleByte(int codePage) {
+    return std::find(std::begin(kDoubleBytePages), std::end(kDoubleBytePages), codePage) !=
+           std::end(kDoubleBytePages);
+}
+
+// The detectors' answers that were measured to name the right code page
+// (the Windows superset of what they name).
+int CodePageOfUchardetAnswer(std::string_view name) {
+    static constexpr std::pair<std::string_view, int> kMap[] = {
+        {"UHC", 949},           {"SHIFT_JIS", 932},     {"GB18030", 936},
+        {"BIG5", 950},          {"WINDOWS-1252", 1252}, {"ISO-8859-1", 1252},
+        {"WINDOWS-1250", 1250}, {"ISO-8859-2", 1250},   {"WINDOWS-1251", 1251},
+        {"WINDOWS-1253", 1253}, {"ISO-8859-7", 1253},
+    };
+    for (const auto& [answer, codePage] : kMap) {
+        if (name == answer) {
+            return codePage;
+        }
+    }
+    return 0;
+}
+
+int CodePageOfIcuAnswer(std::string_view name) {
+    static constexpr std::pair<std::string_view, int> kMap[] = {
+        {"EUC-KR", 949},        {"Shift_JIS", 932},     {"GB18030", 936},
+        {"Big5", 950},          {"windows-1252", 1252}, {"ISO-8859-1", 1252},
+        {"windows-1250", 1250}, {"ISO-8859-2", 1250},   {"windows-1251", 1251},
+        {"windows-1253", 1253}, {"ISO-8859-7", 1253},
+    };
+    for (const auto& [answer, codePage] : kMap) {
+        if (name == answer) {
+            return codePage;
+        }
+    }
+    return 0;
+}
+
+// The ANSI code page Windows uses for a language: the tie-breaker.
+int CodePageOfHint(std::string_view hint) {
+    if (hint.empty()) {
+        return 0;
+    }
+    if (hint == "zh-TW" || hint == "zh-HK" || hint == "zh-MO") {
+        return 950;
+    }
+    static constexpr std::pair<std::string_view, int> kMap[] = {
+        {"ko", 949},  {"ja", 932},  {"zh", 936},  {"el", 1253}, {"tr", 1254}, {"az", 1254},
+        {"he", 1255}, {"iw", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"et", 1257},
+        {"lv", 1257}, {"lt", 1257}, {"vi", 1258}, {"th", 874},  {"cs", 1250}, {"pl", 1250},
+        {"sk", 1250}, {"hu", 1250}, {"sl", 1250}, {"hr", 1250}, {"ro", 1250}, {"sq", 1250},
+        {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251},
+        {"sr", 1251}, {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"en", 1252},
+        {"de", 1252}, {"fr", 1252}, {"es", 1252}, {"it", 1252}, {"nl", 1252}, {"pt", 1252},
+        {"sv", 1252}, {"da", 1252}, {"no", 1252}, {"nb", 1252}, {"nn", 1252}, {"fi", 1252},
+        {"is", 1252}, {"ga", 1252}, {"ca", 1252}, {"eu", 1252}, {"gl", 1252}, {"af", 1252},
+        {"id", 1252}, {"ms", 1252}, {"sw", 1252}, {"fo", 1252}, {"lb", 1252}, {"rm", 1252},
+    };
+    const std::string_view language = hint.substr(0, hint.find('-'));
+    for (const auto& [name, codePage] : kMap) {
+        if (language == name) {
+            return codePage;
+        }
+    }
+    return 0;
+}
+
+bool IsMeasured(int codePage) {
+    return IsDoubleByte(codePage) || codePage == kMacRoman ||
+           std::find(std::begin(kSingleBytePages), std::end(kSingleBytePages), codePage) !=
+               std::end(kSingleBytePages);
+}
+
+// The Windows code page that holds what an ISO 8859 answer names, for a
+// suggestion: the detectors name the ISO sets where Windows programs write
+// the Windows ones.
+int WindowsSupersetOf(std::string_view answer) {
+    static constexpr std::pair<std::string_view, int> kMap[] = {
+        {"ISO-8859-8", 1255},
+        {"ISO-8859-8-I", 1255},
+        {"ISO-8859-9", 1254},
+        {"ISO-8859-13", 1257},
+    };
+    for (const auto& [name, codePage] : kMap) {
+        if (answer == name) {
+            return codePage;
+        }
+    }
+    return 0;
+}
+
+const char* ConverterOf(int codePage) {
+    return codePage == kMacRoman ? "macintosh" : charsets::KeptConverter(codePage);
+}
+
+Charset CharsetOf(int codePage) {
+    return codePage == kMacRoman ? charsets::MacRomanCharset() : charsets::KeptCharset(codePage);
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Validity of the whole input in one double-byte code page, a chunk at a
+// time: a lead byte at the end of one chunk waits for its trail in the next.
+struct DoubleByteTrack {
+    const CodePageTable* table = nullptr;
+    unsigned char pending = 0; // a lead byte waiting for its trail
+    bool invalid = false;
+
+    void Scan(const unsigned char* p, std::size_t n) {
+        if (invalid || n == 0) {
+            return;
+        }
+        std::size_t i = 0;
+        if (pending != 0) {
+            invalid = !table->PairValid(pending, p[0]);
+            pending = 0;
+            i = 1;
+        }
+        while (i < n) {
+            const unsigned char b = p[i];
+            if (b < 0x80) {
+                // A run of ASCII, eight bytes at a time.
+                ++i;
+                while (n - i >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p + i, 8);
+                    if ((word & kHighBits) != 0) {
+                        break;
+                    }
+                    i += 8;
+                }
+                continue;
+            }
+            const ByteKind kind = table->bytes[b];
+            if (kind == ByteKind::Single) {
+                ++i;
+                continue;
+            }
+            if (kind == ByteKind::Invalid) {
+                invalid = true;
+                return;
+            }
+            if (i + 1 == n) {
+                pending = b;
+                return;
+            }
+            if (!table->PairValid(b, p[i + 1])) {
+                invalid = true;
+                return;
+            }
+            i += 2;
+        }
+    }
+    bool Valid() const { return table != nullptr && !invalid && pending == 0; }
+};
+
+// Letters grouped by script, as far as plausibility needs them.
+enum class Group : std::uint8_t {
+    None, // not a letter
+    Latin,
+    Greek,
+    Cyrillic,
+    Hangul,
+    Kana,
+    HalfKana,
+    Han,
+    Other,
+};
+
+struct Char {
+    UChar32 c;
+    Group group;
+    bool bad;     // undecodable, a control, private use or unassigned
+    bool upper;   // an upper-case or title-case letter
+    bool lower;   // a lower-case letter
+    bool symbol;  // punctuation, a symbol or a number outside ASCII
+    bool western; // of these: one of the Latin-1, general punctuation or math blocks
+    bool ordinal; // of these: an ordinal indicator
+};
+
+Char Classify(UChar32 c) {
+    Char ch{c, Group::None, false, false, false, false, false, false};
+    if (c < 0x80) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            ch.group = Group::Latin;
+            ch.upper = c <= 'Z';
+            ch.lower = !ch.upper;
+        }
+        return ch;
+    }
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    switch (type) {
+    case U_UPPERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER: {
+        if (c == 0xAA || c == 0xBA) {
+            ch.symbol = true; // the ordinal indicators, after a number
+            ch.western = true;
+            ch.ordinal = true;
+            return ch;
+        }
+        ch.upper = type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
+        ch.lower = type == U_LOWERCASE_LETTER;
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(c, &status);
+        if (c >= 0xFF66 && c <= 0xFF9F) {
+            ch.group = Group::HalfKana;
+        } else if (c == 0x30FC || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
+            ch.group = Group::Kana;
+        } else if (script == USCRIPT_HAN) {
+            ch.group = Group::Han;
+        } else if (script == USCRIPT_HANGUL) {
+            // Syllables; a jamo standing alone (U+3131-318E, the half-width
+            // ones) is no Korean word.
+            ch.group = c >= 0xAC00 && c <= 0xD7A3 ? Group::Hangul : Group::Other;
+        } else if (type == U_MODIFIER_LETTER) {
+            ch.symbol = true; // a spacing accent outside a syllabary
+            ch.western = true;
+        } else if (script == USCRIPT_LATIN) {
+            ch.group = Group::Latin;
+        } else if (script == USCRIPT_GREEK) {
+            ch.group = Group::Greek;
+        } else if (script == USCRIPT_CYRILLIC) {
+            ch.group = Group::Cyrillic;
+        } else {
+            ch.group = Group::Other;
+        }
+        return ch;
+    }
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_FORMAT_CHAR: // a soft hyphen, a zero-width joiner: not in a table
+        ch.bad = true;
+        return ch;
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK:
+        ch.group = Group::Other;
+        return ch;
+    case U_SPACE_SEPARATOR:
+        return ch; // a no-break space: neutral
+    default:
+        ch.symbol = true;
+        ch.western = (c >= 0xA1 && c <= 0x2FF) || (c >= 0x2000 && c <= 0x22FF);
+        ch.bad = c == 0xFFFD;
+        return ch;
+    }
+}
+
+bool IsAlphabet(Group g) {
+    return g == Group::Latin || g == Group::Greek || g == Group::Cyrillic;
+}
+
+bool IsFullWidthCjk(Group g) {
+    return g == Group::Han || g == Group::Kana || g == Group::Hangul;
+}
+
+// Symbols that never touch a letter: only bytes read in the wrong code page
+// put them there ("¬ródło" for Źródło in ISO-8859-2 read as 1250).
+bool IsDetachedSymbol(UChar32 c) {
+    switch (c) {
+    case 0x00A4: // currency sign
+    case 0x00A6: // broken bar
+    case 0x00A8: // diaeresis
+    case 0x00AC: // not sign
+    case 0x00AF: // macron
+    case 0x00B1: // plus-minus sign
+    case 0x00B6: // pilcrow
+    case 0x00B8: // cedilla
+    case 0x00D7: // multiplication sign
+    case 0x00F7: // division sign
+    case 0x02C7: // caron
+    case 0x02D8: // breve
+    case 0x02D9: // dot above
+    case 0x02DB: // ogonek
+    case 0x02DD: // double acute accent
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Punctuation that stands inside a word of an alphabet, or between words
+// without spaces ("Nord–Süd").
+bool IsInWordPunctuation(UChar32 c) {
+    return c == 0x2019 || c == 0x00B7 || c == 0x2010 || c == 0x2011 || c == 0x02BC || c == 0x2013 ||
+           c == 0x2014;
+}
+
+// Whether two adjacent letters, at least one of them outside ASCII, can
+// stand together in a word.
+bool CanAdjoin(const Char& a, const Char& b) {
+    if (a.group == b.group) {
+        return true;
+    }
+    const bool asciiA = a.c < 0x80;
+    const bool asciiB = b.c < 0x80;
+    // ASCII letters next to the CJK scripts: "NHK放送", "3A동".
+    if ((asciiA && b.group != Group::Latin && !IsAlphabet(b.group)) ||
+        (asciiB && a.group != Group::Latin && !IsAlphabet(a.group))) {
+        return true;
+    }
+    // Kanji with kana; but Korean writes Hanja as words of their own, never
+    // inside a Hangul word.
+    if ((a.group == Group::Hangul) != (b.group == Group::Hangul)) {
+        return false;
+    }
+    return IsFullWidthCjk(a.group) && IsFullWidthCjk(b.group);
+}
+
+// Whether a half-width katakana can follow `prev`: the voiced sound marks
+// follow a full-size kana, the small kana and the long-vowel mark follow any
+// half-width katakana.
+bool FitsAfter(UChar32 c, const Char* prev) {
+    if (c == 0xFF9E || c == 0xFF9F) {
+        return prev != nullptr && prev->c >= 0xFF71 && prev->c <= 0xFF9D;
+    }
+    if (c >= 0xFF67 && c <= 0xFF70) {
+        return prev != nullptr && prev->c >= 0xFF66 && prev->c <= 0xFF9F;
+    }
+    return true;
+}
+
+// The Central European language whose own letters `c` is one of: 0 Czech
+// (ě ř ů), 1 Polish (ą ę ł ś ź ż), 2 Slovak (ľ ĺ ŕ), 3 Hungarian (ő ű); -1
+// for any other character.
+int CentralEuropeanLanguageOf(UChar32 c) {
+    switch (u_tolower(c)) {
+    case 0x011B:
+    case 0x0159:
+    case 0x016F:
+        return 0;
+    case 0x0105:
+    case 0x0119:
+    case 0x0142:
+    case 0x015B:
+    case 0x017A:
+    case 0x017C:
+        return 1;
+    case 0x013E:
+    case 0x013A:
+    case 0x0155:
+        return 2;
+    case 0x0151:
+    case 0x0171:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// How plausible the characters of a decoding are.
+struct Profile {
+    bool decoded = false;
+    std::size_t nonAscii = 0;    // characters outside ASCII
+    std::size_t implausible = 0; // of these: bad or out of place
+    std::size_t letters = 0;     // non-ASCII letters
+    std::array<std::size_t, 9> groups{};
+    std::size_t spacedHan = 0; // Han characters with a space and a Han character after them
+    // Western symbols inside words or against letters outside ASCII: the
+    // sure mark of a wrong single-byte code page ("Wa³brzych", "¶więto").
+    std::size_t strayed = 0;
+    // Which of the Central European languages' own letters occur (Czech,
+    // Polish, Slovak, Hungarian): text in one code page read in another mixes
+    // them.
+    std::array<bool, 4> ownLetters{};
+
+    std::size_t Count(Group g) const { return groups[static_cast<std::size_t>(g)]; }
+    double Plausible() const {
+        return nonAscii == 0
+                   ? 0.0
+                   : static_cast<double>(nonAscii - implausible) / static_cast<double>(nonAscii);
+    }
+    double Share(std::size_t count) const {
+        return letters == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(letters);
+    }
+};
+
+// Scores one line, decoded.
+void ScoreLine(const std::vector<Char>& line, Profile& profile) {
+    const std::size_t n = line.size();
+    // Words of an alphabet: a run of letters where nearly every letter lies
+    // outside ASCII is the mark of a non-Latin script read as a Latin one.
+    std::vector<bool> outOfPlace(n, false);
+    for (std::size_t start = 0; start < n;) {
+        if (line[start].group == Group::None) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        std::size_t high = 0;
+        while (end < n && line[end].group != Group::None) {
+            high += line[end].c >= 0x80 ? 1 : 0;
+            ++end;
+        }
+        const std::size_t length = end - start;
+        if (length >= 4 && high * 5 > length * 4 && line[start].group == Group::Latin) {
+            for (std::size_t k = start; k < end; ++k) {
+                outOfPlace[k] = line[k].c >= 0x80;
+            }
+        }
+        start = end;
+    }
+    // Outside ASCII, a Western symbol stands by itself: next to another
+    // character outside ASCII (other than a letter of the CJK scripts) it is
+    // the mark of bytes read in the wrong code page ("¸¶À»").
+    auto westernSymbol = [](const Char* ch) {
+        return ch != nullptr && ch->western && !IsInWordPunctuation(ch->c);
+    };
+    auto nonAsciiAlphabetic = [](const Char* ch) {
+        return ch != nullptr && ch->c >= 0x80 && (ch->western || IsAlphabet(ch->group));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Char& ch = line[i];
+        if (ch.c < 0x80) {
+            continue;
+        }
+        ++profile.nonAscii;
+        if (ch.group == Group::Han && i + 2 < n && line[i + 1].c == ' ' &&
+            line[i + 2].group == Group::Han) {
+            ++profile.spacedHan;
+        }
+        const Char* prev = i > 0 ? &line[i - 1] : nullptr;
+        const Char* next = i + 1 < n ? &line[i + 1] : nullptr;
+        bool bad = ch.bad || outOfPlace[i];
+        if (ch.ordinal && (prev == nullptr || prev->c < '0' || prev->c > '9')) {
+            bad = true; // "1º", never "ºi"
+        }
+        if ((westernSymbol(&ch) && (nonAsciiAlphabetic(prev) || nonAsciiAlphabetic(next))) ||
+            (nonAsciiAlphabetic(&ch) && (westernSymbol(prev) || westernSymbol(next)))) {
+            bad = true;
+            profile.strayed += ch.western ? 1 : 0;
+        }
+        if (IsDetachedSymbol(ch.c) && ((prev != nullptr && prev->group != Group::None) ||
+                                       (next != nullptr && next->group != Group::None))) {
+            bad = true;
+            ++profile.strayed;
+        }
+        // Marks that follow a name, never start a word: "Windows®", not "®idovská".
+        if ((ch.c == 0x00A9 || ch.c == 0x00AE || ch.c == 0x2122) && next != nullptr &&
+            next->group != Group::None) {
+            bad = true;
+            ++profile.strayed;
+        }
+        if (const int language = CentralEuropeanLanguageOf(ch.c); language >= 0) {
+            profile.ownLetters[static_cast<std::size_t>(language)] = true;
+        }
+        if (ch.group != Group::None) {
+            ++profile.letters;
+            ++profile.groups[static_cast<std::size_t>(ch.group)];
+            if (prev != nullptr && prev->group != Group::None && !CanAdjoin(*prev, ch)) {
+                bad = true;
+            }
+            if (next != nullptr && next->group != Group::None && !CanAdjoin(ch, *next)) {
+                bad = true;
+            }
+            // Upper case right after lower case, in a word of an alphabet.
+            if (ch.upper && prev != nullptr && prev->lower) {
+                bad = true;
+            }
+            if (ch.lower && next != nullptr && next->upper && next->c < 0x80) {
+                bad = true;
+            }
+            if (!FitsAfter(ch.c, prev)) {
+                bad = true;
+            }
+            // A letter of another script alone between two ASCII letters.
+            if (ch.group != Group::Latin && prev != nullptr && next != nullptr && prev->c < 0x80 &&
+                prev->group == Group::Latin && next->c < 0x80 && next->group == Group::Latin) {
+                bad = true;
+            }
+        } else if (ch.symbol && !IsInWordPunctuation(ch.c) && prev != nullptr && next != nullptr &&
+                   IsAlphabet(prev->group) && IsAlphabet(next->group)) {
+            bad = true; // a symbol inside a word
+            profile.strayed += ch.western ? 1 : 0;
+        }
+        profile.implausible += bad ? 1 : 0;
+    }
+}
+
+Profile ProfileOf(std::string_view sample, const char* converterName) {
+    Profile profile;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(converterName, &status);
+    if (U_FAILURE(status)) {
+        ucnv_close(converter);
+        return profile;
+    }
+    // Undecodable bytes come out as U+FFFD and count as implausible.
+    charsets::SetReplacementCallback(converter);
+    std::vector<UChar> text(sample.size() * 2 + 16);
+    const char* source = sample.data();
+    UChar* target = text.data();
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, text.data() + text.size(), &source,
+                   sample.data() + sample.size(), nullptr, true, &status);
+    ucnv_close(converter);
+    if (U_FAILURE(status)) {
+        return profile;
+    }
+    profile.decoded = true;
+    const auto length = static_cast<std::int32_t>(target - text.data());
+    std::vector<Char> line;
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        if (c == '\n' || c == '\r') {
+            ScoreLine(line, profile);
+            line.clear();
+            continue;
+        }
+        Char ch = Classify(c);
+        // A lone byte the converter could not map becomes U+001A in some of
+        // ICU's tables: as bad as U+FFFD.
+        ch.bad = ch.bad || c == 0x1A;
+        line.push_back(ch);
+    }
+    ScoreLine(line, profile);
+    return profile;
+}
+
+// The share of the two-byte characters of GBK or UHC text that lie outside
+// the EUC core of GB2312 or KS X 1001 (a lead byte up to A0 or a trail byte
+// below A1): rare characters in Chinese and rare syllables in Korean, but
+// where Korean UHC syllables fall in GBK, and Japanese kana, and EUC-JP's
+// half-width katakana in UHC.
+double ExtensionShare(std::string_view sample) {
+    std::size_t pairs = 0;
+    std::size_t extension = 0;
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(sample[i]);
+        const auto trail = static_cast<unsigned char>(sample[i + 1]);
+        if (lead < 0x81 || lead == 0xFF || trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+            continue;
+        }
+        ++pairs;
+        extension += lead <= 0xA0 || trail < 0xA1 ? 1 : 0;
+        ++i;
+    }
+    return pairs == 0 ? 0.0 : static_cast<double>(extension) / static_cast<double>(pairs);
+}
+
+// Whether a decoding's characters are those of the code page's language.
+// `sample` is the text decoded.
+bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
+    if (!p.decoded || p.nonAscii == 0 || p.Plausible() < kMinPlausible ||
+        p.strayed * kMaxStrayed > p.nonAscii) {
+        return false;
+    }
+    switch (codePage) {
+    case 949:
+        return ExtensionShare(sample) <= kMaxUhcExtension &&
+               p.Share(p.Count(Group::Hangul)) >= kMinHangul &&
+               p.Share(p.Count(Group::Kana)) <= kMaxKana;
+    case 932:
+        return p.Share(p.Count(Group::Kana) + p.Count(Group::HalfKana) + p.Count(Group::Han)) >=
+               kMinScript;
+    case 936:
+    case 950:
+        // Chinese runs its characters together; Han words with spaces
+        // between them are Korean read as Chinese.
+        if (p.spacedHan * kMaxSpacedHan > p.Count(Group::Han)) {
+            return false;
+        }
+        if (codePage == 936 && ExtensionShare(sample) > kMaxGbkExtension) {
+            return false;
+        }
+        return p.Share(p.Count(Group::Han)) >= kMinScript &&
+               p.Share(p.Count(Group::Kana)) <= kMaxKana;
+    case 1251:
+        return p.Share(p.Count(Group::Cyrillic)) >= kMinScript;
+    case 1253:
+        return p.Share(p.Count(Group::Greek)) >= kMinScript;
+    case 1250:
+        // One language's own letters; two are the mark of ISO-8859-2 read
+        // as 1250 (Czech š is 1250's ą there).
+        if (std::count(p.ownLetters.begin(), p.ownLetters.end(), true) > 1) {
+            return false;
+        }
+        return p.Share(p.Count(Group::Latin)) >= kMinScript;
+    case 1252:
+    case kMacRoman:
+        return p.Share(p.Count(Group::Latin)) >= kMinScript;
+    default:
+        return false;
+    }
+}
+
+// The bytes that are letters in an ISO 8859 set and read otherwise in the
+// Windows code page its answer stands for; empty for other answers.
+const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answer) {
+    static const std::vector<unsigned char> kNone;
+    struct Pair {
+        const char* iso;
+        int windows;
+        std::vector<unsigned char> bytes;
+    };
+    static const std::vector<Pair> kPairs = [] {
+        std::vector<Pair> pairs{
+            {"ISO-8859-1", 1252, {}}, {"ISO-8859-2", 1250, {}}, {"ISO-8859-7", 1253, {}}};
+        for (Pair& pair : pairs) {
+            const CodePageTable* windows = charsets::TableFor(pair.windows);
+            UErrorCode status = U_ZERO_ERROR;
+            UConverter* iso = ucnv_open(pair.iso, &status);
+            for (int b = 0xA0; b < 256 && U_SUCCESS(status) && windows != nullptr; ++b) {
+                const char byte = static_cast<char>(b);
+                UChar unit = 0;
+                UChar* target = &unit;
+                const char* source = &byte;
+                ucnv_resetToUnicode(iso);
+                ucnv_toUnicode(iso, &target, &unit + 1, &source, &byte + 1, nullptr, true, &status);
+                if (U_SUCCESS(status) && target != &unit && u_isalpha(unit) &&
+                    windows->characters[b] != unit) {
+                    pair.bytes.push_back(static_cast<unsigned char>(b));
+                }
+                status = U_ZERO_ERROR;
+            }
+            ucnv_close(iso);
+        }
+        return pairs;
+    }();
+    for (const Pair& pair : kPairs) {
+        if (answer == pair.iso) {
+            return pair.bytes;
+        }
+    }
+    return kNone;
+}
+
+// Whether a detector's answer that names no code page we give still holds:
+// a set ICU converts in which the sample is valid and yields plausible
+// characters (EUC-JP for a table of kanji that GBK reads too). A Unicode
+// form does not: the table is not valid UTF-8 and has no mark.
+bool UnmappedAnswerHolds(const std::string& answer, std::string_view sample) {
+    if (answer.empty() || answer.starts_with("UTF") || answer.starts_with("utf") ||
+        answer == "ASCII" || answer == "US-ASCII") {
+        return false;
+    }
+    const std::optional<Charset> charset = CharsetByName(answer);
+    if (!charset) {
+        return false;
+    }
+    const Profile profile = ProfileOf(sample, charset->icuName.c_str());
+    return profile.decoded && profile.nonAscii > 0 && profile.Plausible() >= kMinPlausible;
+}
+
+} // namespace
+
+struct LegacyDetector::State {
+    std::uint64_t fed = 0;
+    // How often each byte occurs (of ASCII, only some: the counts outside
+    // ASCII matter).
+    std::array<std::uint64_t, 256> byteCounts{};
+    std::array<DoubleByteTrack, 4> tracks{};
+    std::string sample; // whole lines with non-ASCII bytes
+    std::string carry;  // the start of the current line, from earlier chunks
+    bool lineHigh = false;
+    bool sampleFull = false;
+
+    // Whole lines only, but for a first line longer than the whole sample.
+    void EndLine(std::string_view rest) {
+        if (lineHigh && !sampleFull) {
+            const std::size_t length = carry.size() + rest.size() + 1;
+            if (sample.size() + length <= kSampleCap) {
+                sample.append(carry).append(rest) += '\n';
+            } else {
+                if (sample.empty()) {
+                    sample.append(carry);
+                    sample.append(rest.substr(0, kSampleCap - carry.size()));
+                }
+                sampleFull = true;
+            }
+        }
+        carry.clear();
+        lineHigh = false;
+    }
+};
+
+LegacyDetector::LegacyDetector() : state_(std::make_unique<State>()) {
+    for (std::size_t i = 0; i < state_->tracks.size(); ++i) {
+        state_->tracks[i].table = charsets::TableFor(kDoubleBytePages[i]);
+        state_->tracks[i].invalid = state_->tracks[i].table == nullptr;
+    }
+}
+
+LegacyDetector::~LegacyDetector() = default;
+
+std::uint64_t LegacyDetector::BytesFed() const {
+    return state_->fed;
+}
+
+namespace {
+
+// The first byte from `i` on outside ASCII, or `n`.
+std::size_t FindHigh(const unsigned char* data, std::size_t i, std::size_t n) {
+    while (n - i >= 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, data + i + 8, 8);
+        if (((a | b) & kHighBits) != 0) {
+            break;
+        }
+        i += 16;
+    }
+    while (i < n && data[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// The last LF or CR in [begin, end), or `end` when there is none.
+std::size_t LastLineEnd(const unsigned char* data, std::size_t begin, std::size_t end) {
+    const void* lf = ::memrchr(data + begin, '\n', end - begin);
+    const void* cr = ::memrchr(data + begin, '\r', end - begin);
+    const void* last = lf > cr ? lf : cr;
+    return last == nullptr
+               ? end
+               : static_cast<std::size_t>(static_cast<const unsigned char*>(last) - data);
+}
+
+} // namespace
+
+void LegacyDetector::Feed(std::string_view bytes) {
+    State& s = *state_;
+    s.fed += bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+
+    // The bytes outside ASCII, for the single-byte code pages: sixteen bytes
+    // at a time, counted only where one of them is.
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, data + i + 8, 8);
+        if (((a | b) & kHighBits) != 0) {
+            for (std::size_t k = 0; k < 16; ++k) {
+                ++s.byteCounts[data[i + k]];
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        ++s.byteCounts[data[i]];
+    }
+    for (DoubleByteTrack& track : s.tracks) {
+        track.Scan(data, n);
+    }
+    if (s.sampleFull) {
+        return;
+    }
+
+    // The lines with bytes outside ASCII, for the sample.
+    std::size_t lineStart = 0;
+    i = 0;
+    while (i < n) {
+        if (!s.lineHigh) {
+            // Lines of ASCII tell nothing: skip to the next byte outside
+            // ASCII, noting where its line starts.
+            const std::size_t high = FindHigh(data, i, n);
+            if (const std::size_t end = LastLineEnd(data, i, high); end != high) {
+                s.carry.clear();
+                lineStart = end + 1;
+            }
+            if (high == n) {
+                break;
+            }
+            s.lineHigh = true;
+            i = high + 1;
+        }
+        const void* lf = std::memchr(data + i, '\n', n - i);
+        const void* cr = std::memchr(data + i, '\r', n - i);
+        const void* end = lf == nullptr ? cr : cr == nullptr ? lf : std::min(lf, cr);
+        if (end == nullptr) {
+            break;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - data);
+        s.EndLine(bytes.substr(lineStart, at - lineStart));
+        if (s.sampleFull) {
+            return;
+        }
+        lineStart = i = at + 1;
+    }
+    // Keep the start of the unfinished line, as far as the sample could
+    // take it.
+    if (s.carry.size() < kSampleCap) {
+        const std::string_view rest = bytes.substr(lineStart);
+        s.carry.append(rest.substr(0, std::min(rest.size(), kSampleCap - s.carry.size())));
+    }
+}
+
+LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnlyLineEnds) const {
+    const State& s = *state_;
+    std::string sample = s.sample;
+    if (s.lineHigh && !s.sampleFull &&
+        (sample.empty() || sample.size() + s.carry.size() <= kSampleCap)) {
+        sample.append(s.carry.substr(0, kSampleCap - sample.size()));
+    }
+
+    // What the detectors say.
+    std::string uchardetAnswer;
+    if (uchardet_t detector = uchardet_new()) {
+        uchardet_handle_data(detector, sample.data(), sample.size());
+        uchardet_data_end(detector);
+        uchardetAnswer = uchardet_get_charset(detector);
+        uchardet_delete(detector);
+    }
+    std::vector<std::string> icuAnswers;
+    UErrorCode status = U_ZERO_ERROR;
+    if (UCharsetDetector* detector = ucsdet_open(&status); U_SUCCESS(status)) {
+        ucsdet_setText(detector, sample.data(), static_cast<std::int32_t>(sample.size()), &status);
+        std::int32_t count = 0;
+        const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &status);
+        for (std::int32_t k = 0; U_SUCCESS(status) && k < count; ++k) {
+            if (const char* name = ucsdet_getName(matches[k], &status); U_SUCCESS(status)) {
+                icuAnswers.emplace_back(name);
+            }
+        }
+        ucsdet_close(detector);
+    }
+
+    // Each code page checked once: valid over the whole table, and the
+    // characters it yields from the sample.
+    struct Check {
+        int codePage;
+        bool valid;
+        bool fits;   // valid, and the characters are those of its language
+        bool strong; // enough characters to go by
+    };
+    std::vector<Check> checks;
+    auto checkOf = [&](int codePage) -> Check {
+        for (const Check& c : checks) {
+            if (c.codePage == codePage) {
+                return c;
+            }
+        }
+        bool valid = false;
+        if (codePage == kMacRoman) {
+            valid = true; // every byte is a character
+        } else if (IsDoubleByte(codePage)) {
+            for (std::size_t k = 0; k < s.tracks.size(); ++k) {
+                valid = valid || (kDoubleBytePages[k] == codePage && s.tracks[k].Valid());
+            }
+        } else if (const CodePageTable* table = charsets::TableFor(codePage)) {
+            valid = true;
+            for (int b = 0x80; b < 256; ++b) {
+                valid = valid && (s.byteCounts[b] == 0 || table->bytes[b] == ByteKind::Single);
+            }
+        }
+        Check check{codePage, valid, false, false};
+        if (valid) {
+            const Profile profile = ProfileOf(sample, ConverterOf(codePage));
+            check.fits = FitsScript(codePage, profile, sample);
+            check.strong = profile.nonAscii >= kMinEvidence;
+        }
+        checks.push_back(check);
+        return check;
+    };
+    // A CR-only table comes from a Mac: none of the single-byte Windows code
+    // pages (detectors take Mac Roman for 1252).
+    auto allowed = [&](int codePage) {
+        return codePage != 0 && (!crOnlyLineEnds || IsDoubleByte(codePage));
+    };
+    // Mac Roman and the Latin Windows code pages are told apart only by the
+    // characters they yield: where Mac Roman fits as well, neither is sure.
+    auto fits = [&](int codePage) {
+        if (!allowed(codePage) || !checkOf(codePage).fits) {
+            return false;
+        }
+        return (codePage != 1250 && codePage != 1252) || !checkOf(kMacRoman).fits;
+    };
+    // The code pages that share the answer's byte structure: where one
+    // fits, the other may too.
+    auto rivalsOf = [&](int codePage) {
+        std::vector<int> rivals;
+        if (IsDoubleByte(codePage)) {
+            rivals.assign(std::begin(kDoubleBytePages), std::end(kDoubleBytePages));
+        } else {
+            rivals.assign(std::begin(kSingleBytePages), std::end(kSingleBytePages));
+        }
+        std::erase(rivals, codePage);
+        return rivals;
+    };
+    auto rivalFits = [&](int codePage) {
+        for (int rival : rivalsOf(codePage)) {
+            if (fits(rival)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // An ISO 8859 answer stands for its Windows superset only where no byte
+    // of the table is a letter in the ISO set that the Windows set reads
+    // otherwise (Greek Ά is B6 in ISO-8859-7, ¶ in 1253).
+    auto windowsOf = [&](std::string_view answer, int codePage) {
+        for (unsigned char b : IsoLettersReadOtherwise(answer)) {
+            if (s.byteCounts[b] != 0) {
+                return 0;
+            }
+        }
+        return codePage;
+    };
+    const int fromUchardet = windowsOf(uchardetAnswer, CodePageOfUchardetAnswer(uchardetAnswer));
+    const std::string icuTop = icuAnswers.empty() ? std::string() : icuAnswers.front();
+    const int fromIcu = windowsOf(icuTop, CodePageOfIcuAnswer(icuTop));
+    const int hinted = CodePageOfHint(languageHint);
+
+    // Where 1250 and 1252 both fit, the detectors' language models decide,
+    // but for one pair they miss: Hungarian's ő and ű read in 1252 are õ and
+    // û, which no Western language writes beside ö and ü.
+    auto settled = [&](int codePage) {
+        if (codePage != 1252 || !fits(1250)) {
+            return true;
+        }
+        const CodePageTable* western = charsets::TableFor(1252);
+        bool tilde = false;
+        bool umlaut = false;
+        for (char c : sample) {
+            const char32_t ch = western->characters[static_cast<unsigned char>(c)];
+            tilde =
+                tilde || ch == U'\u00F5' || ch == U'\u00FB' || ch == U'\u00D5' || ch == U'\u00DB';
+            umlaut =
+                umlaut || ch == U'\u00F6' || ch == U'\u00FC' || ch == U'\u00D6' || ch == U'\u00DC';
+        }
+        return !(tilde && umlaut);
+    };
+
+    const std::string* const names[] = {&uchardetAnswer, &icuTop};
+    int answer = 0;
+    if (fromUchardet != 0 && fromUchardet == fromIcu && fits(fromUchardet) &&
+        checkOf(fromUchardet).strong && settled(fromUchardet)) {
+        answer = fromUchardet; // both agree, and the bytes bear it out
+    } else {
+        // One detector's answer, when the other's does not hold, and no code
+        // page of the same structure holds either.
+        const int codePages[] = {fromUchardet, fromIcu};
+        for (int k = 0; k < 2; ++k) {
+            const int codePage = codePages[k];
+            const int other = codePages[1 - k];
+            const bool otherHolds =
+                other != 0 ? fits(other) : UnmappedAnswerHolds(*names[1 - k], sample);
+            if (codePage != other && fits(codePage) && checkOf(codePage).strong && !otherHolds &&
+                !rivalFits(codePage)) {
+                answer = codePage;
+                break;
+            }
+        }
+    }
+    // Between the answers that hold and the code pages of the same structure
+    // that hold as well, the user's language breaks the tie.
+    std::vector<int> ties;
+    auto addTie = [&](int codePage) {
+        if (codePage != 0 && fits(codePage) &&
+            std::find(ties.begin(), ties.end(), codePage) == ties.end()) {
+            ties.push_back(codePage);
+        }
+    };
+    for (int codePage : {fromUchardet, fromIcu}) {
+        if (fits(codePage)) {
+            addTie(codePage);
+            for (int rival : rivalsOf(codePage)) {
+                addTie(rival);
+            }
+        }
+    }
+    if (answer == 0 && hinted != 0 && checkOf(hinted).strong &&
+        std::find(ties.begin(), ties.end(), hinted) != ties.end()) {
+        answer = hinted;
+    }
+    if (answer == 0 && crOnlyLineEnds && ties.empty() && checkOf(kMacRoman).fits &&
+        checkOf(kMacRoman).strong && !checkOf(1252).fits && !checkOf(1250).fits) {
+        answer = kMacRoman; // the Mac's own set, and no Windows one fits
+    }
+
+    // The likeliest sets for a message: what holds, what the user's language
+    // suggests, what the detectors said that is at least valid.
+    std::vector<Charset> likely;
+    auto addLikely = [&](const Charset& charset) {
+        if (!charset.name.empty() &&
+            std::none_of(likely.begin(), likely.end(),
+                         [&](const Charset& c) { return c.name == charset.name; })) {
+            likely.push_back(charset);
+        }
+    };
+    // A measured code page when it holds (or, with `validEnough`, when it is
+    // valid); any other kept code page when it is valid.
+    auto addCodePage = [&](int codePage, bool validEnough) {
+        const bool macRoman = codePage == kMacRoman;
+        if (codePage == 0 || ConverterOf(codePage) == nullptr ||
+            (!allowed(codePage) && !macRoman)) {
+            return;
+        }
+        const Check c = checkOf(codePage);
+        const bool holds = macRoman ? c.fits && c.strong : fits(codePage);
+        if (validEnough || !IsMeasured(codePage) ? c.valid : holds) {
+            addLikely(CharsetOf(codePage));
+        }
+    };
+    addCodePage(answer, false);
+    for (int codePage : ties) {
+        addCodePage(codePage, false);
+    }
+    addCodePage(kMacRoman, false);
+    addCodePage(hinted, false);
+    for (int codePage : {fromUchardet, fromIcu}) {
+        addCodePage(codePage, true);
+    }
+    const int mapped[] = {fromUchardet, fromIcu};
+    for (int k = 0; k < 2; ++k) {
+        const std::string* name = names[k];
+        if (mapped[k] != 0) {
+            continue;
+        }
+        if (const int windows = WindowsSupersetOf(*name); windows != 0) {
+            addCodePage(windows, true);
+        } else if (UnmappedAnswerHolds(*name, sample)) {
+            const std::optional<Charset> charset = CharsetByName(*name);
+            if (charset->convert || checkOf(charset->codePage).valid) {
+                addLikely(*charset);
+            }
+        }
+    }
+
+    LegacyDecision decision;
+    for (const Charset& charset : likely) {
+        if (decision.likely.size() < 3) {
+            decision.likely.push_back(charset.name);
+        }
+    }
+    if (answer != 0) {
+        decision.sure = true;
+        decision.charset = CharsetOf(answer);
+        return decision;
+    }
+    // Not sure: the bytes stay and no .cpg is written; names are shown and
+    // cut by the likeliest guess.
+    decision.charset.convert = false;
+    decision.charset.cut = CutRule::SingleByte;
+    if (!likely.empty()) {
+        decision.charset.icuName = likely.front().icuName;
+        if (!likely.front().convert) {
+            decision.charset.cut = likely.front().cut;
+        }
+    }
+    return decision;
+}
+
+} // namespace varnoke

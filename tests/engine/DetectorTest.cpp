@@ -1,0 +1,362 @@
+// The legacy code-page detector, measured on point tables as spreadsheets
+// write them: no table may be labelled with a wrong code page, and the
+// Korean, Japanese and Western tables of five lines and more are found
+// without a hint.
+#include "Charset.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "CharsetCorpus.h"
+
+namespace varnoke::test {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+LegacyDecision Decide(std::string_view bytes, std::string_view hint, bool crOnly = false,
+                      std::size_t chunk = 64 << 10) {
+    LegacyDetector detector;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        detector.Feed(bytes.substr(at, chunk));
+    }
+    return detector.Decide(hint, crOnly);
+}
+
+std::string Cell(const LegacyDecision& decision) {
+    return decision.sure ? decision.charset.name : "not sure";
+}
+
+std::string Replace(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A sure answer is right when it names the table's code page. For a set the
+// detector never names, it is right only when it reads the same characters.
+bool Right(const LegacyDecision& decision, const CorpusLanguage& language, const std::string& bytes,
+           const std::string& utf8) {
+    if (!decision.sure) {
+        return true;
+    }
+    if (*language.codePage != '\0' && decision.charset.cpg == language.codePage) {
+        return true;
+    }
+    return DecodeToUtf8(bytes, decision.charset) == utf8;
+}
+
+constexpr int kSizes[] = {3, 5, 50, 5000};
+
+bool MustBeFound(Language language) {
+    return language == Language::Korean || language == Language::Japanese ||
+           language == Language::German || language == Language::French;
+}
+
+// The measurement: every table of the corpus at each size, under the C
+// locale (no hint) and under the table's own language. Prints the results as
+// a Markdown table.
+TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
+    std::ostringstream table;
+    table << "| Table (written in) | Locale | 3 lines | 5 lines | 50 lines | 5,000 lines |\n"
+          << "|---|---|---|---|---|---|\n";
+    auto row = [&](const std::string& label, const std::string& hint,
+                   const std::vector<std::pair<LegacyDecision, LegacyDecision>>& cells) {
+        table << "| " << label << " | C / " << hint << " |";
+        for (const auto& [none, hinted] : cells) {
+            table << " " << Cell(none) << " / " << Cell(hinted) << " |";
+        }
+        table << "\n";
+    };
+
+    for (const CorpusLanguage& language : CorpusLanguages()) {
+        std::vector<std::pair<LegacyDecision, LegacyDecision>> cells;
+        for (int lines : kSizes) {
+            const std::string utf8 = PointTableUtf8(language.language, lines);
+            const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+            ASSERT_FALSE(bytes.empty()) << language.label;
+            ASSERT_FALSE(IsValidLine(bytes, Utf8Charset())) << language.label;
+            const LegacyDecision none = Decide(bytes, "");
+            const LegacyDecision hinted = Decide(bytes, language.hint);
+            for (const LegacyDecision* decision : {&none, &hinted}) {
+                EXPECT_TRUE(!decision->sure || decision->charset.cpg == language.codePage)
+                    << language.label << ", " << lines << " lines: " << decision->charset.name;
+            }
+            if (lines >= 5 && MustBeFound(language.language)) {
+                EXPECT_TRUE(none.sure) << language.label << ", " << lines << " lines";
+            }
+            if (lines >= 50) {
+                EXPECT_TRUE(none.sure) << language.label << ", " << lines << " lines";
+            }
+            cells.emplace_back(none, hinted);
+        }
+        row(std::string(language.label) + " (CP" + language.codePage + ")", language.hint, cells);
+    }
+
+    // Plain ASCII is valid UTF-8: it never reaches the detector.
+    for (int lines : kSizes) {
+        EXPECT_TRUE(IsValidLine(PointTableUtf8(Language::Ascii, lines), Utf8Charset()));
+    }
+    table << "| ASCII only | C / en | UTF-8 | UTF-8 | UTF-8 | UTF-8 |\n";
+
+    // Mac Roman with CR line ends: never 1252; Mac Roman where the evidence
+    // fits.
+    for (Language language : {Language::German, Language::French}) {
+        std::vector<std::pair<LegacyDecision, LegacyDecision>> cells;
+        const char* hint = language == Language::German ? "de" : "fr";
+        for (int lines : kSizes) {
+            const std::string bytes =
+                EncodeFromUtf8(PointTableUtf8(language, lines, "\r"), "macintosh");
+            const LegacyDecision none = Decide(bytes, "", true);
+            const LegacyDecision hinted = Decide(bytes, hint, true);
+            for (const LegacyDecision* decision : {&none, &hinted}) {
+                EXPECT_TRUE(!decision->sure || decision->charset.name == "MACINTOSH")
+                    << lines << " lines: " << decision->charset.name;
+                EXPECT_EQ(std::count(decision->likely.begin(), decision->likely.end(), "CP1252"),
+                          0);
+            }
+            if (lines >= 50) {
+                EXPECT_TRUE(none.sure) << lines << " lines";
+            }
+            cells.emplace_back(none, hinted);
+        }
+        row(std::string(language == Language::German ? "German" : "French") +
+                " (Mac Roman, CR line ends)",
+            hint, cells);
+    }
+
+    // Sets the detector never names: "not sure", or the same characters.
+    for (const CorpusLanguage& language : UnnamedCorpusLanguages()) {
+        std::vector<std::pair<LegacyDecision, LegacyDecision>> cells;
+        for (int lines : kSizes) {
+            const std::string utf8 = PointTableUtf8(language.language, lines);
+            const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+            if (bytes.empty()) {
+                continue; // a character the set lacks (CP850 has no €)
+            }
+            const LegacyDecision none = Decide(bytes, "");
+            const LegacyDecision hinted = Decide(bytes, language.hint);
+            EXPECT_TRUE(Right(none, language, bytes, utf8)) << language.label << lines;
+            EXPECT_TRUE(Right(hinted, language, bytes, utf8)) << language.label << lines;
+            cells.emplace_back(none, hinted);
+        }
+        if (cells.size() == std::size(kSizes)) {
+            row(language.label, language.hint, cells);
+        }
+    }
+    std::printf("\n%s\n", table.str().c_str());
+}
+
+// Small tables of random lines (1 to 12, names, addresses and remarks picked
+// at random, or names only with ASCII codes beside them): the sizes where
+// detectors guess.
+TEST(DetectorMeasurement, ShuffledSmallTablesAreNeverLabelledWrong) {
+    std::vector<CorpusLanguage> languages = CorpusLanguages();
+    for (const CorpusLanguage& language : UnnamedCorpusLanguages()) {
+        // EUC-JP tables of kanji alone are GBK to both detectors now and
+        // then; Windows spreadsheets do not write EUC-JP.
+        if (std::string_view(language.icuName) != "EUC-JP") {
+            languages.push_back(language);
+        }
+    }
+    const char* const otherHints[] = {"ko", "ja", "zh", "de", "cs", "ru", "el"};
+    for (const CorpusLanguage& language : languages) {
+        int sure = 0;
+        int tables = 0;
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            for (Shape shape : {Shape::Full, Shape::NamesOnly}) {
+                const std::string utf8 = ShuffledPointTableUtf8(
+                    language.language, 1 + static_cast<int>(seed % 12), seed, shape);
+                const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+                if (bytes.empty() || IsValidLine(bytes, Utf8Charset())) {
+                    continue; // no such bytes, or no character outside ASCII
+                }
+                ++tables;
+                LegacyDetector detector;
+                detector.Feed(bytes);
+                const LegacyDecision none = detector.Decide("", false);
+                EXPECT_TRUE(Right(none, language, bytes, utf8))
+                    << language.label << " seed " << seed << ": " << none.charset.name;
+                EXPECT_TRUE(Right(detector.Decide(language.hint, false), language, bytes, utf8))
+                    << language.label << " seed " << seed;
+                sure += none.sure ? 1 : 0;
+                // A hint never overrides a sure answer.
+                if (none.sure) {
+                    for (const char* hint : otherHints) {
+                        const LegacyDecision hinted = detector.Decide(hint, false);
+                        EXPECT_TRUE(hinted.sure && hinted.charset == none.charset)
+                            << language.label << " seed " << seed << " hint " << hint;
+                    }
+                }
+            }
+        }
+        std::printf("%-24s %3d of %3d small tables sure without a hint\n", language.label, sure,
+                    tables);
+    }
+}
+
+TEST(LegacyDetector, TheLanguageHintBreaksATieBetween949And936) {
+    // Three lines of KS X 1001 syllables read as common Chinese characters
+    // in GBK just as well.
+    const std::string bytes = EncodeFromUtf8("NAME\tEAST\tNORTH\r\n서울역\t127.1\t37.5\r\n"
+                                             "부산항\t127.2\t37.6\r\n대구역\t127.3\t37.7\r\n",
+                                             "windows-949");
+    const LegacyDecision none = Decide(bytes, "");
+    EXPECT_FALSE(none.sure);
+    EXPECT_NE(std::find(none.likely.begin(), none.likely.end(), "CP949"), none.likely.end());
+    EXPECT_NE(std::find(none.likely.begin(), none.likely.end(), "CP936"), none.likely.end());
+    const LegacyDecision korean = Decide(bytes, "ko");
+    EXPECT_TRUE(korean.sure);
+    EXPECT_EQ(korean.charset.name, "CP949");
+    EXPECT_EQ(korean.charset.cpg, "949");
+    const LegacyDecision chinese = Decide(bytes, "zh");
+    EXPECT_TRUE(chinese.sure);
+    EXPECT_EQ(chinese.charset.name, "CP936");
+    // A hint that fits neither changes nothing.
+    EXPECT_FALSE(Decide(bytes, "de").sure);
+}
+
+TEST(LegacyDetector, FindsTheFixturesCodePages) {
+    const struct {
+        const char* file;
+        const char* hint;
+        bool crOnly;
+        const char* name;
+        const char* cpg;
+        bool convert;
+        CutRule cut;
+    } cases[] = {
+        {"cp1252.txt", "", false, "CP1252", "1252", false, CutRule::SingleByte},
+        {"cp949.txt", "", false, "CP949", "949", false, CutRule::Cp949},
+        {"cp932.txt", "", false, "CP932", "932", false, CutRule::Cp932},
+        {"macroman-cr.txt", "", true, "MACINTOSH", "UTF-8", true, CutRule::Utf8},
+        {"cp949.txt", "ja", false, "CP949", "949", false, CutRule::Cp949},
+        {"cp932.txt", "ko", false, "CP932", "932", false, CutRule::Cp932},
+    };
+    for (const auto& c : cases) {
+        const LegacyDecision decision = Decide(Fixture(c.file), c.hint, c.crOnly);
+        EXPECT_TRUE(decision.sure) << c.file;
+        EXPECT_EQ(decision.charset.name, c.name) << c.file;
+        EXPECT_EQ(decision.charset.cpg, c.cpg) << c.file;
+        EXPECT_EQ(decision.charset.convert, c.convert) << c.file;
+        EXPECT_EQ(decision.charset.cut, c.cut) << c.file;
+        ASSERT_FALSE(decision.likely.empty()) << c.file;
+        EXPECT_EQ(decision.likely.front(), c.name) << c.file;
+    }
+}
+
+TEST(LegacyDetector, ACrOnlyTableIsNever1252) {
+    const std::string crLf = Fixture("cp1252.txt");
+    const std::string crOnly = Replace(crLf, "\r\n", "\r");
+    EXPECT_EQ(Cell(Decide(crOnly, "", false)), "CP1252");
+    for (const char* hint : {"", "de"}) {
+        const LegacyDecision decision = Decide(crOnly, hint, true);
+        EXPECT_FALSE(decision.sure) << hint; // a 1252 table does not read as Mac Roman
+        EXPECT_EQ(std::count(decision.likely.begin(), decision.likely.end(), "CP1252"), 0);
+    }
+    // The double-byte code pages hold for CR line ends too (the Mac's own
+    // Korean and Japanese sets are EUC-KR and Shift_JIS).
+    EXPECT_EQ(Cell(Decide(Replace(Fixture("cp949.txt"), "\r\n", "\r"), "", true)), "CP949");
+    // Mac Roman with CR LF line ends: the detectors say 1252, but Mac Roman
+    // fits as well, so it is not sure, with Mac Roman the likeliest.
+    const LegacyDecision macLf =
+        Decide(Replace(Fixture("macroman-cr.txt"), "\r", "\r\n"), "", false);
+    EXPECT_FALSE(macLf.sure);
+    ASSERT_FALSE(macLf.likely.empty());
+    EXPECT_EQ(macLf.likely.front(), "MACINTOSH");
+}
+
+TEST(LegacyDetector, NotSureKeepsTheBytesAndWritesNoCpg) {
+    for (const std::string& bytes : {Fixture("binary.xlsx"), std::string(),
+                                     EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250")}) {
+        const LegacyDecision decision = Decide(bytes, "");
+        EXPECT_FALSE(decision.sure);
+        EXPECT_TRUE(decision.charset.name.empty());
+        EXPECT_TRUE(decision.charset.cpg.empty());
+        EXPECT_FALSE(decision.charset.convert);
+        for (const std::string& name : decision.likely) {
+            EXPECT_TRUE(CharsetByName(name).has_value()) << name;
+        }
+    }
+    // One Czech character reads as well in 1250 as in 1252: the guess shows
+    // names, and the cut follows it.
+    const LegacyDecision czech = Decide(EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250"), "");
+    ASSERT_FALSE(czech.likely.empty());
+    EXPECT_FALSE(czech.charset.icuName.empty());
+    EXPECT_EQ(czech.charset.cut, CutRule::SingleByte);
+}
+
+TEST(LegacyDetector, TheChunksDoNotMatter) {
+    const std::string tables[] = {
+        Fixture("cp932.txt"),
+        Fixture("cp949.txt"),
+        EncodeFromUtf8(PointTableUtf8(Language::Korean, 5000), "windows-949"),
+    };
+    for (const std::string& bytes : tables) {
+        const LegacyDecision whole = Decide(bytes, "", false, bytes.size() + 1);
+        ASSERT_TRUE(whole.sure);
+        for (std::size_t chunk : {1u, 2u, 3u, 7u, 4096u}) {
+            if (bytes.size() > 100000 && chunk < 7) {
+                continue;
+            }
+            const LegacyDecision chunked = Decide(bytes, "", false, chunk);
+            EXPECT_EQ(chunked.sure, whole.sure) << chunk;
+            EXPECT_EQ(chunked.charset, whole.charset) << chunk;
+            EXPECT_EQ(chunked.likely, whole.likely) << chunk;
+        }
+    }
+}
+
+TEST(LegacyDetector, ValidityCoversTheWholeTable) {
+    // Far beyond what the detectors read: one byte 1252 leaves undefined,
+    // one pair 949 leaves to the user.
+    const std::string german =
+        EncodeFromUtf8(PointTableUtf8(Language::German, 5000), "windows-1252");
+    ASSERT_GT(german.size(), 400000u);
+    EXPECT_EQ(Cell(Decide(german, "")), "CP1252");
+    const LegacyDecision badGerman = Decide(german + "M\x81hle\t1\t2\t3\tx\t\r\n", "");
+    EXPECT_FALSE(badGerman.sure);
+    EXPECT_EQ(std::count(badGerman.likely.begin(), badGerman.likely.end(), "CP1252"), 0);
+
+    const std::string korean =
+        EncodeFromUtf8(PointTableUtf8(Language::Korean, 5000), "windows-949");
+    const LegacyDecision badKorean = Decide(korean + "\xC9\xA1\t1\t2\t3\tx\t\r\n", "ko");
+    EXPECT_FALSE(badKorean.sure && badKorean.charset.codePage == 949);
+    EXPECT_EQ(std::count(badKorean.likely.begin(), badKorean.likely.end(), "CP949"), 0);
+
+    // A lead byte that ends the table has no trail.
+    EXPECT_FALSE(Decide(korean + "\xB0", "").sure);
+}
+
+TEST(LegacyDetector, LinesOutsideAsciiLateInTheTableAreRead) {
+    std::string table = "NAME\tADDRESS\tEAST\tNORTH\tDEPTH\tREMARK\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        table += "Station " + std::to_string(i) + "\tA-1\t127.0\t37.5\t1.5\tok\r\n";
+    }
+    const std::string korean = EncodeFromUtf8(PointTableUtf8(Language::Korean, 50), "windows-949");
+    table += korean.substr(korean.find('\n') + 1);
+    EXPECT_EQ(Cell(Decide(table, "")), "CP949");
+}
+
+TEST(LegacyDetector, CountsWhatItIsFed) {
+    LegacyDetector detector;
+    EXPECT_EQ(detector.BytesFed(), 0u);
+    detector.Feed("abc");
+    detector.Feed("");
+    detector.Feed("\xB0\xA1");
+    EXPECT_EQ(detector.BytesFed(), 5u);
+}
+
+} // namespace
+} // namespace varnoke::test
