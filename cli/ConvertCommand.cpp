@@ -43,6 +43,9 @@ Options:
   -i, --integer COLUMN   store COLUMN as Integer (may be repeated)
   -f, --float COLUMN     store COLUMN as Float (may be repeated)
   -s, --skip COLUMN      do not export COLUMN (may be repeated)
+  -e, --encoding NAME    the table's character set (UTF-8, UTF-16LE, CP1252,
+                         CP949, MACINTOSH, ...), where it is not to be found
+                         from the table itself
       --decimal-comma    read every number with the decimal comma: 12,5 is 12.5
       --decimal-point    read every number with the decimal point: 1,250 is 1250
       --crs CRS          the coordinate reference system of X and Y, written as
@@ -81,6 +84,8 @@ struct CommandLine {
     std::vector<std::string> skip;
     std::string crs;
     bool hasCrs = false;
+    std::string encoding;
+    bool hasEncoding = false;
     bool decimalComma = false;
     bool decimalPoint = false;
 };
@@ -108,6 +113,7 @@ ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
     AddColumnOption(app, "-s,--skip", line.skip);
     app.add_flag("--decimal-comma", line.decimalComma);
     app.add_flag("--decimal-point", line.decimalPoint);
+    CLI::Option* encoding = app.add_option("-e,--encoding", line.encoding)->type_name("NAME");
     CLI::Option* crs = app.add_option("--crs", line.crs)->type_name("CRS");
     app.add_flag("-l,--list", line.list);
     app.add_flag("-q,--quiet", line.quiet);
@@ -125,6 +131,7 @@ ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
     }
     line.hasOutput = output->count() > 0;
     line.hasCrs = crs->count() > 0;
+    line.hasEncoding = encoding->count() > 0;
 
     const bool columnOptions = !line.x.empty() || !line.y.empty() || !line.integer.empty() ||
                                !line.floating.empty() || !line.skip.empty() || line.decimalComma ||
@@ -151,16 +158,28 @@ std::string Quoted(const std::string& name) {
     return '"' + name + '"';
 }
 
-std::string ColumnList(const FieldList& fields) {
-    if (fields.empty()) {
+// The columns' names as the user sees and types them: in UTF-8, decoded
+// from the table's character set.
+using Names = std::vector<std::string>;
+
+Names DisplayNames(const FieldList& fields, const TableInfo& table) {
+    Names names;
+    for (const FieldInfo& field : fields) {
+        names.push_back(NameForDisplay(field.name, table));
+    }
+    return names;
+}
+
+std::string ColumnList(const Names& names) {
+    if (names.empty()) {
         return "the header has no columns";
     }
     std::string list = "the columns are ";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (i != 0) {
             list += ", ";
         }
-        list += std::to_string(i + 1) + " " + Quoted(fields[i].name);
+        list += std::to_string(i + 1) + " " + Quoted(names[i]);
     }
     return list;
 }
@@ -168,11 +187,11 @@ std::string ColumnList(const FieldList& fields) {
 // The position of the column that `column` selects: the column of that name,
 // byte for byte, or else the column at that 1-based position. On failure
 // `error` says why.
-std::optional<std::size_t> FindColumn(const FieldList& fields, const std::string& column,
+std::optional<std::size_t> FindColumn(const Names& names, const std::string& column,
                                       std::string& error) {
     std::vector<std::size_t> named;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name == column) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == column) {
             named.push_back(i);
         }
     }
@@ -197,14 +216,14 @@ std::optional<std::size_t> FindColumn(const FieldList& fields, const std::string
     const auto [end, status] = std::from_chars(first, last, position);
     const bool wholeNumber = !column.empty() && column.front() != '-' && column.front() != '+' &&
                              status == std::errc{} && end == last;
-    if (wholeNumber && position >= 1 && position <= fields.size()) {
+    if (wholeNumber && position >= 1 && position <= names.size()) {
         return position - 1;
     }
     error = "no column has this name";
-    if (!fields.empty()) {
-        error += ", nor is it a position from 1 to " + std::to_string(fields.size());
+    if (!names.empty()) {
+        error += ", nor is it a position from 1 to " + std::to_string(names.size());
     }
-    error += "; " + ColumnList(fields);
+    error += "; " + ColumnList(names);
     return std::nullopt;
 }
 
@@ -218,7 +237,8 @@ struct ColumnChoice {
 // Sets the fields' options as the command line asks. False, with `error`
 // set, on the first column that cannot be found or a combination that the
 // field options do not allow.
-bool ApplyColumnOptions(const CommandLine& line, FieldList& fields, std::string& error) {
+bool ApplyColumnOptions(const CommandLine& line, const Names& names, FieldList& fields,
+                        std::string& error) {
     std::vector<ColumnChoice> choices(fields.size());
 
     struct Group {
@@ -234,7 +254,7 @@ bool ApplyColumnOptions(const CommandLine& line, FieldList& fields, std::string&
         const std::string option = group.option;
         for (const std::string& column : group.columns) {
             std::string why;
-            const std::optional<std::size_t> found = FindColumn(fields, column, why);
+            const std::optional<std::size_t> found = FindColumn(names, column, why);
             if (!found) {
                 error = option + " " + column + ": " + why;
                 return false;
@@ -242,7 +262,7 @@ bool ApplyColumnOptions(const CommandLine& line, FieldList& fields, std::string&
             FieldInfo& field = fields[*found];
             ColumnChoice& choice = choices[*found];
             const std::string which =
-                "column " + std::to_string(*found + 1) + " " + Quoted(field.name);
+                "column " + std::to_string(*found + 1) + " " + Quoted(names[*found]);
             if (option == "--x" || option == "--y") {
                 // Coordinates are read as numbers: the field editor holds
                 // them at Float.
@@ -276,9 +296,9 @@ bool ApplyColumnOptions(const CommandLine& line, FieldList& fields, std::string&
     return true;
 }
 
-int ListColumns(const FieldList& fields, const Console& console) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        console.out << i + 1 << '\t' << fields[i].name << '\n';
+int ListColumns(const Names& names, const Console& console) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        console.out << i + 1 << '\t' << names[i] << '\n';
     }
     console.out.flush();
     if (!console.out) {
@@ -337,9 +357,9 @@ private:
 
 // Numeric columns whose values show both decimal marks: some of their values
 // are not stored as the numbers they show, so the user is told which.
-void ReportMixedColumns(const RunResult& result, const FieldList& fields, std::ostream& err) {
+void ReportMixedColumns(const RunResult& result, const Names& names, std::ostream& err) {
     for (const MixedMarkColumn& mixed : result.mixedColumns) {
-        err << kProgram << ": column " << mixed.field + 1 << ' ' << Quoted(fields[mixed.field].name)
+        err << kProgram << ": column " << mixed.field + 1 << ' ' << Quoted(names[mixed.field])
             << " has values with a decimal comma (first on line " << mixed.firstCommaLine
             << ") and with a decimal point (first on line " << mixed.firstPointLine
             << "); it was read with the decimal point, so values such as the one on line "
@@ -348,10 +368,32 @@ void ReportMixedColumns(const RunResult& result, const FieldList& fields, std::o
     err.flush();
 }
 
-int Convert(const CommandLine& line, const FieldList& fields, const TableInfo& table,
-            const std::string& prj, const Console& console) {
+// A table whose legacy code page could not be told keeps its bytes and gets
+// no .cpg: the user can name its set, and should know which are likely.
+void ReportUnknownCodePage(const RunResult& result, std::ostream& err) {
+    if (result.charset.cpg.empty()) {
+        err << kProgram
+            << ": the table's code page could not be told, so its bytes were kept and no .cpg "
+               "was written";
+        const std::vector<std::string>& likely = result.charset.likely;
+        for (std::size_t i = 0; i < likely.size() && i < 3; ++i) {
+            err << (i == 0                                             ? "; it is likely "
+                    : i + 1 == std::min<std::size_t>(likely.size(), 3) ? " or "
+                                                                       : ", ")
+                << likely[i];
+        }
+        err << ". Name the table's character set with --encoding, for example --encoding "
+            << (likely.empty() ? std::string("CP1252 or --encoding MACINTOSH") : likely.front())
+            << '\n';
+        err.flush();
+    }
+}
+
+int Convert(const CommandLine& line, const FieldList& fields, const Names& names,
+            const TableInfo& table, const std::string& prj, const Console& console) {
     std::optional<ProgressBar> bar;
     RunOptions options;
+    options.text.encoding = line.encoding;
     options.prj = prj;
     options.decimal = line.decimalComma   ? DecimalChoice::Comma
                       : line.decimalPoint ? DecimalChoice::Point
@@ -379,8 +421,16 @@ int Convert(const CommandLine& line, const FieldList& fields, const TableInfo& t
     if (bar) {
         bar->Clear();
     }
-    if (!line.quiet) {
-        ReportMixedColumns(result, fields, console.err);
+    const bool wroteSet =
+        result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;
+    if (!line.quiet && wroteSet) {
+        ReportUnknownCodePage(result, console.err);
+        ReportMixedColumns(result, names, console.err);
+    }
+    if (result.outcome == RunOutcome::Refused && result.line != 0) {
+        // A table whose characters refused it: where that shows first.
+        console.err << kProgram << ": the first such line is line " << result.line << '\n';
+        console.err.flush();
     }
     switch (result.outcome) {
     case RunOutcome::Completed:
@@ -419,6 +469,11 @@ int RunCommand(int argc, const char* const* argv, const Console& console) {
 
     // The coordinate system and the header are read before anything is
     // created, so that every option is checked first.
+    if (line.hasEncoding && !IsKnownEncoding(line.encoding)) {
+        return UsageError(console.err, "--encoding " + line.encoding +
+                                           ": not a character set this program knows; give one "
+                                           "such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH");
+    }
     std::string prj;
     if (line.hasCrs) {
         CrsResolution crs = ResolveCrs(line.crs);
@@ -433,17 +488,20 @@ int RunCommand(int argc, const char* const* argv, const Console& console) {
         console.err << text << '\n';
         console.err.flush();
     };
-    if (!LoadFieldsFromHeader(line.input, fields, message, &table)) {
+    TextOptions text;
+    text.encoding = line.encoding;
+    if (!LoadFieldsFromHeader(line.input, fields, message, &table, text)) {
         return kExitFailed;
     }
+    const Names names = DisplayNames(fields, table);
     if (line.list) {
-        return ListColumns(fields, console);
+        return ListColumns(names, console);
     }
     std::string error;
-    if (!ApplyColumnOptions(line, fields, error)) {
+    if (!ApplyColumnOptions(line, names, fields, error)) {
         return UsageError(console.err, error);
     }
-    return Convert(line, fields, table, prj, console);
+    return Convert(line, fields, names, table, prj, console);
 }
 
 } // namespace

@@ -24,20 +24,31 @@ std::string ReadFile(const std::string& path) {
 
 // The number of data lines before line `stop` (1-based, header is line 1)
 // that hold something once their line end is removed: a model of the line
-// rules written apart from the engine's reader.
+// rules written apart from the engine's reader. Lines end in LF, unless the
+// first line end is a CR that no LF follows (after more CRs): then in CR.
 long NonBlankLinesBefore(std::string_view table, long stop) {
     if (table.substr(0, 3) == "\xEF\xBB\xBF") {
         table.remove_prefix(3);
     }
+    char separator = '\n';
+    if (const std::size_t first = table.find_first_of("\r\n");
+        first != std::string_view::npos && table[first] == '\r') {
+        const std::size_t after = table.find_first_not_of('\r', first);
+        separator = after != std::string_view::npos && table[after] == '\n' ? '\n' : '\r';
+    }
     long line = 0;
     long nonBlank = 0;
     while (!table.empty() && line + 1 < stop) {
-        const std::size_t end = table.find('\n');
+        const std::size_t end = table.find(separator);
         std::string_view text = table.substr(0, end);
         table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
         ++line;
-        text = text.substr(0, text.find('\0'));
-        if (!text.empty() && text.back() == '\r') {
+        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+            text = text.substr(0, nul);
+            if (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
+                text.remove_suffix(1);
+            }
+        } else if (separator == '\n' && !text.empty() && text.back() == '\r') {
             text.remove_suffix(1);
         }
         if (line > 1 && !text.empty()) {
@@ -67,8 +78,22 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
     const UserMessage record = [&](const std::string& text) { messages.push_back(text); };
 
     FieldList fields;
-    if (!LoadFieldsFromHeader(input, fields, record) || !messages.empty()) {
-        return "the header of a written file could not be read";
+    if (!LoadFieldsFromHeader(input, fields, record)) {
+        // A file that is no text table is refused, by the run too.
+        if (messages != std::vector<std::string>{msg::kNotText}) {
+            return "the header of a written file could not be read";
+        }
+        messages.clear();
+        fields = {FieldInfo{"A", true, false, false, FieldKind::String}};
+        const RunResult refused = RunConversion(base + ".shp", input, fields, record);
+        ::unlink(input.c_str());
+        return refused.outcome == RunOutcome::Refused &&
+                       messages == std::vector<std::string>{msg::kNotText}
+                   ? ""
+                   : "a table refused as no text was converted";
+    }
+    if (!messages.empty()) {
+        return "a header load showed a message: " + messages[0];
     }
     for (std::size_t i = 0; i < options && i < fields.size(); ++i) {
         const std::uint8_t o = data[1 + i];
@@ -102,6 +127,8 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
             failure = "the written set does not open";
         } else if (shapeCount != records || indexRecords != 8L * shapeCount) {
             failure = "shp, shx and dbf hold different numbers of records";
+        } else if (result.charset.converted) {
+            // Converted to UTF-8: the line model reads bytes, not characters.
         } else if (result.outcome == RunOutcome::Stopped) {
             const long before = NonBlankLinesBefore(table, result.line);
             if (!log.starts_with("Erorr Line: ") || !log.ends_with("\nRecord Count: -1\n")) {

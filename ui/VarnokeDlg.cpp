@@ -23,7 +23,7 @@ std::string FileSystemPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-QString DisplayName(const std::string& bytes) {
+QString FromUtf8(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -93,7 +93,7 @@ void CVarnokeDlg::ShowMessage(const QString& text) {
 }
 
 UserMessage CVarnokeDlg::Message() {
-    return [this](const std::string& text) { ShowMessage(DisplayName(text)); };
+    return [this](const std::string& text) { ShowMessage(FromUtf8(text)); };
 }
 
 void CVarnokeDlg::OnBnClickedBrowseTxt() {
@@ -103,12 +103,14 @@ void CVarnokeDlg::OnBnClickedBrowseTxt() {
         return;
     }
     m_editTxt->setText(path);
-    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message())) {
+    TableInfo table;
+    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table)) {
         return;
     }
+    // The names in the table's own character set, shown as text.
     ResetContent(m_listFields);
     for (const FieldInfo& field : fields) {
-        AddString(m_listFields, DisplayName(field.name));
+        AddString(m_listFields, FromUtf8(NameForDisplay(field.name, table)));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "BatchQueue.h"
 #include "FileOps.h"
 #include "LineReader.h"
+#include "TableText.h"
 #include "Tokens.h"
 
 namespace varnoke {
@@ -109,9 +110,17 @@ private:
 
 // What the reading thread hands back when it is done.
 struct ParseResult {
-    enum class End { Input, Line, ReadError, WriterGaveUp, NoMemory } end = End::Input;
-    long line = 0;         // End::Line: the line that stopped the run
-    std::string errorLine; // and its text
+    enum class End {
+        Input,        // every line was read
+        Line,         // a line stopped the run
+        ReadError,    // the input could not be read
+        WriterGaveUp, // the writing side failed or was cancelled
+        NoMemory,
+        NotUtf8,  // a line of a table taken for UTF-8 is not: look at it whole
+        NotNamed, // a line is not valid in the set the user named
+    } end = End::Input;
+    long line = 0;         // End::Line, NotUtf8, NotNamed: the line
+    std::string errorLine; // End::Line: its text
     // What the numeric columns' values showed of their decimal mark, over
     // the whole table (also past a stopping line).
     std::vector<MarkTally> tallies;
@@ -120,6 +129,7 @@ struct ParseResult {
 // How the run reads the table; decided before the set is made, from the
 // table's start, and checked against the whole table once it is read.
 struct TableForm {
+    TextForm text;
     std::vector<DecimalMark> marks; // per field
 
     bool operator==(const TableForm&) const = default;
@@ -214,14 +224,18 @@ private:
     }
     bool PlanColumns(const TableForm& form);
     TableForm LookAtStart();
-    TableForm Settle(const std::vector<MarkTally>& tallies) const;
+    bool DecideTable(bool wholeTable, TableForm& form);
+    TableForm Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const;
+    std::size_t Cut(std::string_view text, std::size_t maxBytes) const {
+        return SafeCut(text, maxBytes, form_.text.charset);
+    }
     void TallyLine(const std::vector<std::string_view>& tokens, long line,
                    std::vector<MarkTally>& tallies) const;
     bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
     ParseResult ConvertLines();
     ParseResult ParseLines(BatchQueue& queue);
-    void ScanRest(std::vector<std::string_view>& tokens, long lineNumber,
-                  std::vector<MarkTally>& tallies);
+    void ScanRest(std::vector<std::string_view>& tokens, long& lineNumber, ParseResult& result);
+    bool CheckText(std::string_view line, long lineNumber, ParseResult& result) const;
     bool WriteBatch(const Batch& batch);
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
@@ -248,8 +262,11 @@ private:
     int recordLength_ = 0;
     long recordCount_ = 0;
     long stoppedLine_ = 0;
+    long refusalLine_ = 0;
     std::string errorLine_;
     std::vector<MixedMarkColumn> mixed_;
+    TableForm form_; // as the current attempt reads the table
+    TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
 };
 
@@ -282,7 +299,15 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         PublishFailureLog();
         break;
     case RunOutcome::Refused:
+        result.line = refusalLine_;
         break;
+    }
+    if (result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) {
+        const TextForm& text = form_.text;
+        result.charset.name = text.sure ? text.charset.name : std::string();
+        result.charset.cpg = text.charset.cpg;
+        result.charset.converted = text.charset.convert;
+        result.charset.likely = text.likely;
     }
     if (verdict_.Message() != nullptr) {
         Say(verdict_.Message());
@@ -314,32 +339,56 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     // (a late value shows the decimal comma, or contradicts it), the run
     // begins again with what the whole table says, before anything has a
     // name.
-    TableForm form = LookAtStart();
+    form_ = LookAtStart();
     if (verdict_.Decided()) {
         return;
     }
     for (bool again = true; again;) {
-        if (!CreateSet() || !PlanColumns(form)) {
+        if (!CreateSet() || !PlanColumns(form_)) {
             return;
         }
         const ParseResult parsed = ConvertLines();
         if (verdict_.Decided()) {
             return;
         }
-        const TableForm settled = Settle(parsed.tallies);
-        again = settled != form;
+        TableForm settled = Settle(form_, parsed.tallies);
+        if (parsed.end == ParseResult::End::NotUtf8 && !DecideTable(true, settled)) {
+            return;
+        }
+        again = settled != form_;
         if (again) {
             CloseSet();
             set_.emplace(base_, ops_);
             context_.set = &*set_;
-            input_.Rewind();
+            input_.Rewind(TextLayout{settled.text.lineEnd,
+                                     settled.text.charset.convert ? &decoder_ : nullptr});
             recordCount_ = 0;
             stoppedLine_ = 0;
             errorLine_.clear();
-            form = settled;
+            form_ = std::move(settled);
         }
     }
     Finish();
+}
+
+bool Conversion::DecideTable(bool wholeTable, TableForm& form) {
+    const TextDecision decision = DecideText(input_, options_.text, wholeTable, decoder_);
+    switch (decision.verdict) {
+    case TextDecision::Verdict::Text:
+        form.text = decision.form;
+        return true;
+    case TextDecision::Verdict::NotText:
+        return Refuse(msg::kNotText);
+    case TextDecision::Verdict::Mixed:
+        refusalLine_ = decision.line;
+        return Refuse(msg::kMixedCharsets);
+    case TextDecision::Verdict::NotNamed:
+        refusalLine_ = decision.line;
+        return Refuse(msg::kNotInCharset);
+    case TextDecision::Verdict::ReadError:
+        return Fail(msg::kCannotRead);
+    }
+    return Fail(msg::kCannotRead);
 }
 
 TableForm Conversion::LookAtStart() {
@@ -347,7 +396,7 @@ TableForm Conversion::LookAtStart() {
     form.marks.assign(fields_.size(), options_.decimal == DecimalChoice::Comma
                                           ? DecimalMark::Comma
                                           : DecimalMark::Point);
-    if (!Tallying()) {
+    if (!DecideTable(false, form) || !Tallying()) {
         return form;
     }
     std::vector<MarkTally> tallies(fields_.size());
@@ -368,14 +417,11 @@ TableForm Conversion::LookAtStart() {
         Fail(msg::kCannotRead);
     }
     input_.Rewind();
-    return Settle(tallies);
+    return Settle(form, tallies);
 }
 
-TableForm Conversion::Settle(const std::vector<MarkTally>& tallies) const {
-    TableForm form;
-    form.marks.assign(fields_.size(), options_.decimal == DecimalChoice::Comma
-                                          ? DecimalMark::Comma
-                                          : DecimalMark::Point);
+TableForm Conversion::Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const {
+    TableForm form = used;
     if (Tallying()) {
         for (std::size_t i = 0; i < fields_.size() && i < tallies.size(); ++i) {
             form.marks[i] = tallies[i].Decide();
@@ -440,7 +486,11 @@ bool Conversion::CreateSet() {
     if (shapes_ == nullptr || context_.openFailed) {
         return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateShp);
     }
-    table_ = DBFCreateLL((base_ + ".DBF").c_str(), "UTF-8", &context_.hooks);
+    // The code page the table's bytes are in, or none (the library then
+    // removes an old .cpg) where it could not be told.
+    const std::string& cpg = form_.text.charset.cpg;
+    table_ =
+        DBFCreateLL((base_ + ".DBF").c_str(), cpg.empty() ? nullptr : cpg.c_str(), &context_.hooks);
     if (table_ == nullptr || context_.openFailed) {
         return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateDbf);
     }
@@ -456,7 +506,9 @@ bool Conversion::CreateSet() {
             return Fail(msg::kCannotWrite);
         }
     }
-    if (!CreateAttributeColumns(fields_, table_, {})) {
+    if (!CreateAttributeColumns(
+            fields_, table_, {},
+            [this](std::string_view name, std::size_t max) { return Cut(name, max); })) {
         return Refuse(msg::kCannotCreateField);
     }
     if (context_.failed) {
@@ -579,10 +631,18 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
         }
 
         std::string_view line;
-        long lineNumber = 1;
-        bool more = input_.Next(line); // the header
+        long lineNumber = 0;
+        // The header is read like any line, and checked like one.
+        bool more = input_.Next(line);
+        if (more) {
+            lineNumber = 1;
+            more = CheckText(line, lineNumber, result);
+        }
         while (more && input_.Next(line)) {
             ++lineNumber;
+            if (!CheckText(line, lineNumber, result)) {
+                break;
+            }
             if (line.empty()) {
                 continue;
             }
@@ -626,8 +686,15 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
                     point[1] = NumberValue(tokens[i], plan.mark, scratch.data());
                     break;
                 case ColumnPlan::Role::Attribute:
-                    FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width,
-                                      record + plan.offset, scratch.data());
+                    if (plan.kind == FieldKind::String) {
+                        // Never cut inside a character of the table's set.
+                        const std::string_view token = tokens[i];
+                        std::memcpy(record + plan.offset, token.data(),
+                                    Cut(token, static_cast<std::size_t>(plan.width)));
+                    } else {
+                        FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width,
+                                          record + plan.offset, scratch.data());
+                    }
                     break;
                 }
             }
@@ -645,13 +712,18 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
                 batch = nullptr;
             }
         }
-        if (result.end == ParseResult::End::Line && Tallying()) {
-            // The decimal marks are decided over the whole table, also the
-            // lines that the run no longer converts.
-            ScanRest(tokens, lineNumber, result.tallies);
+        if (result.end == ParseResult::End::Line) {
+            // The character set and the decimal marks are decided over the
+            // whole table, also the lines that the run no longer converts.
+            ScanRest(tokens, lineNumber, result);
         }
         if (input_.Failed()) {
             result.end = ParseResult::End::ReadError;
+        } else if (input_.DecodeFailed() && result.end != ParseResult::End::WriterGaveUp) {
+            // The line after the last one read holds the bytes the set has
+            // no character for.
+            result.end = ParseResult::End::NotNamed;
+            result.line = lineNumber + 1;
         }
     } catch (const std::bad_alloc&) {
         result.end = ParseResult::End::NoMemory;
@@ -660,18 +732,44 @@ ParseResult Conversion::ParseLines(BatchQueue& queue) {
     return result;
 }
 
-void Conversion::ScanRest(std::vector<std::string_view>& tokens, long lineNumber,
-                          std::vector<MarkTally>& tallies) {
+void Conversion::ScanRest(std::vector<std::string_view>& tokens, long& lineNumber,
+                          ParseResult& result) {
+    if (!Tallying() && !form_.text.provisional && !form_.text.named) {
+        return;
+    }
     std::string_view line;
+    ParseResult checked;
     while (input_.Next(line)) {
         ++lineNumber;
-        tokens.clear();
-        ForEachToken(line, [&](std::string_view token) {
-            tokens.push_back(token);
-            return tokens.size() <= fields_.size();
-        });
-        TallyLine(tokens, lineNumber, tallies);
+        if (!CheckText(line, lineNumber, checked)) {
+            result.end = checked.end;
+            result.line = checked.line;
+            return;
+        }
+        if (Tallying()) {
+            tokens.clear();
+            ForEachToken(line, [&](std::string_view token) {
+                tokens.push_back(token);
+                return tokens.size() <= fields_.size();
+            });
+            TallyLine(tokens, lineNumber, result.tallies);
+        }
     }
+}
+
+bool Conversion::CheckText(std::string_view line, long lineNumber, ParseResult& result) const {
+    const TextForm& text = form_.text;
+    if (text.provisional && Utf8KindOf(line) == Utf8Kind::Invalid) {
+        result.end = ParseResult::End::NotUtf8;
+        result.line = lineNumber;
+        return false;
+    }
+    if (text.named && !text.charset.convert && !IsValidLine(line, text.charset)) {
+        result.end = ParseResult::End::NotNamed;
+        result.line = lineNumber;
+        return false;
+    }
+    return true;
 }
 
 bool Conversion::WriteBatch(const Batch& batch) {
@@ -739,6 +837,12 @@ ParseResult Conversion::ConvertLines() {
     case ParseResult::End::Line:
         stoppedLine_ = parsed.line;
         errorLine_ = std::move(parsed.errorLine);
+        break;
+    case ParseResult::End::NotUtf8:
+        break; // the run looks at the whole table, and begins again
+    case ParseResult::End::NotNamed:
+        refusalLine_ = parsed.line;
+        Refuse(msg::kNotInCharset);
         break;
     }
     mixed_.clear();

@@ -2,19 +2,48 @@
 
 #include <new>
 
+#include "Charset.h"
 #include "LineReader.h"
+#include "TableText.h"
 #include "Tokens.h"
 
 namespace varnoke {
 
 namespace {
 
-// The header's names, or false when the file cannot be opened.
-bool ReadHeader(const std::string& path, FieldList& loaded, TableInfo* info) {
+// The header's names in `loaded`; otherwise the message that says why not.
+const char* ReadHeader(const std::string& path, const TextOptions& text, FieldList& loaded,
+                       TableInfo* info) {
     LineReader reader;
     if (!reader.Open(path, DefaultFileOps())) {
-        return false;
+        return msg::kHeaderNotFound;
     }
+    // The names are read in the table's own character set, as the run will
+    // read them.
+    TableDecoder decoder;
+    const TextDecision decision = DecideText(reader, text, false, decoder);
+    Charset charset = decision.form.charset;
+    switch (decision.verdict) {
+    case TextDecision::Verdict::Text:
+        break;
+    case TextDecision::Verdict::NotText:
+        return msg::kNotText;
+    case TextDecision::Verdict::ReadError:
+        return msg::kHeaderNotFound;
+    case TextDecision::Verdict::Mixed:
+    case TextDecision::Verdict::NotNamed:
+        // The run refuses such a table; the names show as they are.
+        if (!charset.convert) {
+            charset = Utf8Charset();
+        }
+        break;
+    }
+    if (charset.convert) {
+        // Characters the set lacks show as such, rather than losing the
+        // names that follow them.
+        decoder.Use(charset, InvalidBytes::Substitute);
+    }
+    reader.Rewind(TextLayout{decision.form.lineEnd, charset.convert ? &decoder : nullptr});
     std::string_view header;
     reader.Next(header); // an empty file is an empty header
     ForEachToken(header, [&](std::string_view token) {
@@ -23,20 +52,20 @@ bool ReadHeader(const std::string& path, FieldList& loaded, TableInfo* info) {
     });
     if (info != nullptr) {
         info->identity = reader.Identity();
+        info->namesCharset =
+            charset.convert || charset.icuName.empty() ? std::string("UTF-8") : charset.icuName;
     }
-    return true;
+    return nullptr;
 }
 
 } // namespace
 
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info) {
+                          TableInfo* info, const TextOptions& text) {
     FieldList loaded;
     const char* refusal = nullptr;
     try {
-        if (!ReadHeader(path, loaded, info)) {
-            refusal = msg::kHeaderNotFound;
-        }
+        refusal = ReadHeader(path, text, loaded, info);
     } catch (const std::bad_alloc&) {
         refusal = msg::kNoMemory;
     }
@@ -48,6 +77,16 @@ bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const User
     }
     fields = std::move(loaded);
     return true;
+}
+
+bool IsKnownEncoding(const std::string& name) {
+    return CharsetByName(name).has_value();
+}
+
+std::string NameForDisplay(const std::string& name, const TableInfo& table) {
+    Charset charset;
+    charset.icuName = table.namesCharset;
+    return DecodeToUtf8(name, charset);
 }
 
 unsigned CountAttributeFields(const FieldList& fields) {

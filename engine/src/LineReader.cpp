@@ -84,6 +84,26 @@ bool LineReader::Unchanged() const {
            static_cast<std::uint64_t>(named.st_ino) == identity_.inode;
 }
 
+bool LineReader::ReadStart(std::size_t size, std::string& start) {
+    start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(size, identity_.size)), '\0');
+    std::size_t done = 0;
+    while (done < start.size()) {
+        if (!ops_->Allows(FileOp::Read, path_)) {
+            return false;
+        }
+        const ssize_t read =
+            ::pread(fd_, start.data() + done, start.size() - done, static_cast<off_t>(done));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
 bool LineReader::ReadRaw(char* into, std::size_t& got) {
     got = 0;
     if (offset_ >= identity_.size) {

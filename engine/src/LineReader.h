@@ -60,6 +60,10 @@ public:
     bool Rewind(const TextLayout& layout);
     bool Rewind() { return Rewind(layout_); }
 
+    // The first `size` bytes of the file (fewer when it is shorter), as
+    // they are. False on a read error.
+    bool ReadStart(std::size_t size, std::string& start);
+
     // The next line, valid until the next call; false at the end of the input
     // and on a read error.
     bool Next(std::string_view& line);

@@ -7,7 +7,8 @@
 
 namespace varnoke {
 
-bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message) {
+bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
+                            const NameCut& cut) {
     for (const FieldInfo& field : fields) {
         ColumnLayout layout;
         if (!ColumnLayoutOf(field, layout)) {
@@ -15,7 +16,8 @@ bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const User
         }
         // The table keeps 10 bytes of a name; never let that cut split a
         // character.
-        const std::string name = field.name.substr(0, Utf8SafeCut(field.name, 10));
+        const std::string name =
+            field.name.substr(0, cut ? cut(field.name, 10) : Utf8SafeCut(field.name, 10));
         if (DBFAddField(table, name.c_str(), static_cast<DBFFieldType>(field.type), layout.width,
                         layout.decimals) == -1) {
             if (message) {

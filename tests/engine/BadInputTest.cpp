@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,27 +33,23 @@ TEST_F(BadInputTest, AHundredMegabyteLineWithoutLineEndIsOnePoint) {
     EXPECT_EQ(set.values[0][0], std::string(250, 'w'));
 }
 
-TEST_F(BadInputTest, ABinaryFileGivesAConsistentSet) {
+TEST_F(BadInputTest, ABinaryFileIsNoTextTable) {
     std::mt19937 random(7);
     std::string bytes(1u << 16, '\0');
     for (char& c : bytes) {
         c = static_cast<char>(random());
     }
     const std::string input = Write("in.bin", bytes);
-    FieldList fields;
-    ASSERT_TRUE(LoadFieldsFromHeader(input, fields, Recorder()));
+    FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
+    const FieldList before = fields;
+    EXPECT_FALSE(LoadFieldsFromHeader(input, fields, Recorder()));
+    EXPECT_EQ(fields, before);
     const RunResult result = RunConversion(Path("out.shp"), input, fields, Recorder());
-    if (fields.empty()) {
-        EXPECT_EQ(result.outcome, RunOutcome::Refused);
-        EXPECT_EQ(messages, std::vector<std::string>{
-                                "At least one field have to be specified for exporting."});
-        return;
-    }
-    ASSERT_TRUE(result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped)
-        << testing::PrintToString(result.outcome);
-    const ShapeSet set = ReadShapeSet(Path("out"));
-    EXPECT_EQ(static_cast<int>(set.points.size()), set.records);
-    EXPECT_EQ(Read(Path("in.bin")), bytes);
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
+    EXPECT_EQ(messages, (std::vector<std::string>{"TXT file is not a text table.",
+                                                  "TXT file is not a text table."}));
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.bin"});
+    EXPECT_EQ(Read(input), bytes);
 }
 
 TEST_F(BadInputTest, TheInputAsTheOutputPathIsLeftWhole) {

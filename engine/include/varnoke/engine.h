@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ inline constexpr const char* kCannotWrite = "Could not write output files.";
 inline constexpr const char* kCannotRead = "Could not read TXT file.";
 inline constexpr const char* kCancelled = "Conversion cancelled.";
 inline constexpr const char* kNoMemory = "Not enough memory to convert the table.";
+inline constexpr const char* kNotText = "TXT file is not a text table.";
+inline constexpr const char* kMixedCharsets = "TXT file mixes UTF-8 with another character set.";
+inline constexpr const char* kNotInCharset =
+    "TXT file has characters that are not in the given character set.";
 } // namespace msg
 
 // Which file a table is, and as it was when it was opened.
@@ -70,16 +75,38 @@ struct TableIdentity {
     bool operator==(const TableIdentity&) const = default;
 };
 
+// How the engine tells the character set of a table.
+struct TextOptions {
+    // The set as the user names it: any name the conversion library knows,
+    // case-blind ("UTF-8", "UTF-16LE", "CP1252", "CP949", "MACINTOSH"). Empty:
+    // found from the table itself.
+    std::string encoding;
+    // The user's language ("ko", "ja", "de"), which breaks a tie between two
+    // legacy code pages that fit a table equally. Unset: the environment's
+    // (LC_ALL, LC_CTYPE, LANG); empty: none.
+    std::optional<std::string> language;
+};
+
+// True when `name` names a character set the engine can read.
+bool IsKnownEncoding(const std::string& name);
+
 // What a header load learnt of the table besides its column names.
 struct TableInfo {
     TableIdentity identity;
+    // The character set the names' bytes are in, for showing them (they are
+    // in UTF-8 where the table is converted).
+    std::string namesCharset = "UTF-8";
 };
+
+// A column name of the table as UTF-8, for showing it: bytes that are not
+// valid show as U+FFFD.
+std::string NameForDisplay(const std::string& name, const TableInfo& table);
 
 // Reads the column names from the first line of the text file at `path` into
 // `fields`, every column an exported String. False (after showing "TXT File
 // is not found.") when the file cannot be opened; `fields` is then unchanged.
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info = nullptr);
+                          TableInfo* info = nullptr, const TextOptions& text = {});
 
 // The number of attribute fields: exported and neither X nor Y.
 unsigned CountAttributeFields(const FieldList& fields);
@@ -134,6 +161,7 @@ struct RunOptions {
     // another file or the file has changed.
     const TableIdentity* expectedInput = nullptr;
     DecimalChoice decimal = DecimalChoice::ByColumn;
+    TextOptions text;
     // The text of the set's .prj (its coordinate system); none is written
     // when it is empty, and an old one is then left alone.
     std::string prj;
@@ -159,10 +187,25 @@ struct MixedMarkColumn {
     bool operator==(const MixedMarkColumn&) const = default;
 };
 
+// The character set the run found the table in, and what the set says of it.
+struct CharsetReport {
+    // "UTF-8", "UTF-16LE", "CP949", "CP1252", "MACINTOSH", ...; empty when the
+    // table's legacy code page could not be told.
+    std::string name;
+    // The .cpg written: "UTF-8" or a Windows code page's number; empty when
+    // none was written.
+    std::string cpg;
+    // The table was converted to UTF-8 as it was read.
+    bool converted = false;
+    // Without a .cpg: the likeliest code pages ("CP1252", "CP949").
+    std::vector<std::string> likely;
+};
+
 struct RunResult {
     RunOutcome outcome = RunOutcome::Refused;
     // Stopped: the line that stopped the run, 1-based (the header is line
-    // 1). 0 otherwise.
+    // 1). Refused because of the table's characters: the first line that
+    // shows it. 0 otherwise.
     long line = 0;
     // Points written; -1 when the run did not complete.
     long recordCount = 0;
@@ -171,6 +214,8 @@ struct RunResult {
     // Columns read with the decimal point although some values show the
     // decimal comma (DecimalChoice::ByColumn only).
     std::vector<MixedMarkColumn> mixedColumns;
+    // Completed and Stopped: the table's character set.
+    CharsetReport charset;
 };
 
 // Converts the text table at `inputPath` into the shapefile set named after

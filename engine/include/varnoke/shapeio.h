@@ -2,6 +2,7 @@
 // apart from engine.h, as it speaks the shapefile library's handle types.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include <shapefil.h>
@@ -14,7 +15,11 @@ namespace varnoke {
 // String C(250), Integer N(18,0), Float N(18,8), named after the field. On
 // the first column the library refuses, shows "Could not create field." and
 // returns false; columns added before stay.
-bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message);
+// `cut` says how many bytes of a name to keep within the 10 the table keeps,
+// so that no character is split (by default as UTF-8).
+using NameCut = std::function<std::size_t(std::string_view name, std::size_t maxBytes)>;
+bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
+                            const NameCut& cut = {});
 
 // Converts `token` as a column of `kind` stores it, numbers read with
 // `mark`, and writes it into record `record`, column `column` of the table.

@@ -1,0 +1,245 @@
+#include "TableText.h"
+
+#include <cstring>
+
+namespace varnoke {
+namespace {
+
+// The bytes of the table's start that decide its set and its line end.
+constexpr std::size_t kStartBytes = std::size_t{1} << 20;
+
+bool IsDoubleByte(const Charset& charset) {
+    return charset.cut == CutRule::Cp932 || charset.cut == CutRule::Cp936 ||
+           charset.cut == CutRule::Cp949 || charset.cut == CutRule::Cp950;
+}
+
+// The line end of text that starts as `start`: CR when its first line ends
+// in a lone CR, else LF (also when no line ends in it). CRs before an LF
+// (CR LF, or CR CR LF from a table converted twice) end an LF line.
+char LineEndOf(std::string_view start) {
+    const std::size_t end = start.find_first_of("\r\n");
+    if (end == std::string_view::npos || start[end] == '\n') {
+        return '\n';
+    }
+    const std::size_t after = start.find_first_not_of('\r', end);
+    return after != std::string_view::npos && start[after] == '\n' ? '\n' : '\r';
+}
+
+// Length of the valid UTF-8 sequence at text[i], 0 when it is not one.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    char32_t minimum;
+    char32_t value;
+    if (lead < 0x80) {
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// True when `start` is valid UTF-8, but for a sequence that the end of a
+// partial read may have cut.
+bool StartIsUtf8(std::string_view start, bool whole) {
+    std::size_t i = 0;
+    while (i < start.size()) {
+        const std::size_t length = SequenceLength(start, i);
+        if (length == 0) {
+            return !whole && start.size() - i < 4 &&
+                   (static_cast<unsigned char>(start[i]) & 0xC0) == 0xC0;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+Utf8Kind Utf8KindOf(std::string_view line) {
+    // Eight bytes at a time while they are ASCII: most lines of most tables.
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
+    for (; i < line.size() && static_cast<unsigned char>(line[i]) < 0x80; ++i) {
+    }
+    if (i == line.size()) {
+        return Utf8Kind::Ascii;
+    }
+    while (i < line.size()) {
+        const std::size_t length = SequenceLength(line, i);
+        if (length == 0) {
+            return Utf8Kind::Invalid;
+        }
+        i += length;
+    }
+    return Utf8Kind::Utf8;
+}
+
+bool LooksBinary(std::string_view bytes) {
+    // Text holds TAB, the line ends, and now and then a form feed or a stray
+    // control character (a NUL ends a line's content, and is allowed); a
+    // binary file holds them everywhere.
+    std::size_t controls = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0x0B &&
+            byte != 0x0C && byte != 0x1A && byte != 0x1B) {
+            ++controls;
+        }
+    }
+    return controls > 4 && controls * 64 > bytes.size();
+}
+
+std::string LanguageOf(const TextOptions& options) {
+    return options.language ? *options.language : LanguageHintFromEnvironment();
+}
+
+bool TableDecoder::Use(const Charset& charset, InvalidBytes invalid) {
+    charset_ = charset;
+    invalid_ = invalid;
+    return charset.convert && transcoder_.Open(charset_, invalid_);
+}
+
+bool TableDecoder::Decode(std::string_view raw, std::string& text, bool last) {
+    return transcoder_.Convert(raw, text, last);
+}
+
+bool TableDecoder::Restart() {
+    return transcoder_.Open(charset_, invalid_);
+}
+
+TextDecision DecideText(LineReader& reader, const TextOptions& options, bool wholeTable,
+                        TableDecoder& decoder) {
+    TextDecision decision;
+    TextForm& form = decision.form;
+    std::string start;
+    if (!reader.ReadStart(kStartBytes, start)) {
+        decision.verdict = TextDecision::Verdict::ReadError;
+        return decision;
+    }
+    const bool whole = start.size() == reader.Size();
+
+    if (!options.encoding.empty()) {
+        const std::optional<Charset> named = CharsetByName(options.encoding);
+        if (!named) {
+            decision.verdict = TextDecision::Verdict::NotNamed;
+            decision.line = 1;
+            return decision;
+        }
+        form.charset = *named;
+        form.named = true;
+    } else if (const StartOfTable mark = SniffStart(start); mark.form != UnicodeForm::None) {
+        form.charset = UnicodeCharset(mark.form);
+    } else if (LooksBinary(start)) {
+        decision.verdict = TextDecision::Verdict::NotText;
+        return decision;
+    } else if (!wholeTable && StartIsUtf8(start, whole)) {
+        form.charset = Utf8Charset();
+        form.provisional = !whole;
+    } else {
+        // Every line of the table says what it is.
+        form.lineEnd = LineEndOf(start);
+        reader.Rewind(TextLayout{form.lineEnd, nullptr});
+        LegacyDetector detector;
+        long utf8Line = 0;
+        long otherLine = 0;
+        long mixedLine = 0;
+        std::string_view line;
+        for (long number = 1; reader.Next(line); ++number) {
+            detector.Feed(line);
+            detector.Feed(std::string_view(&form.lineEnd, 1));
+            switch (Utf8KindOf(line)) {
+            case Utf8Kind::Ascii:
+                break;
+            case Utf8Kind::Utf8:
+                utf8Line = utf8Line != 0 ? utf8Line : number;
+                mixedLine = mixedLine != 0 || otherLine == 0 ? mixedLine : number;
+                break;
+            case Utf8Kind::Invalid:
+                otherLine = otherLine != 0 ? otherLine : number;
+                mixedLine = mixedLine != 0 || utf8Line == 0 ? mixedLine : number;
+                break;
+            }
+        }
+        if (reader.Failed()) {
+            decision.verdict = TextDecision::Verdict::ReadError;
+            return decision;
+        }
+        if (otherLine == 0) {
+            form.charset = Utf8Charset(); // valid UTF-8 as a whole
+        } else {
+            const LegacyDecision legacy =
+                detector.Decide(LanguageOf(options), form.lineEnd == '\r');
+            // Lines that are UTF-8 among lines that are not: two sets mixed,
+            // unless those lines are two-byte characters of a code page that
+            // every byte of the table fits.
+            if (utf8Line != 0 && !(legacy.sure && IsDoubleByte(legacy.charset))) {
+                decision.verdict = TextDecision::Verdict::Mixed;
+                decision.line = mixedLine;
+                return decision;
+            }
+            form.charset = legacy.charset;
+            form.sure = legacy.sure;
+            form.likely = legacy.likely;
+        }
+    }
+
+    // The line end, from the text the lines are found in.
+    const bool decode = form.charset.convert;
+    if (decode &&
+        !decoder.Use(form.charset, form.named ? InvalidBytes::Fail : InvalidBytes::Substitute)) {
+        decision.verdict = TextDecision::Verdict::NotNamed;
+        decision.line = 1;
+        return decision;
+    }
+    std::string text;
+    if (!decode && LooksBinary(start)) {
+        decision.verdict = TextDecision::Verdict::NotText;
+        return decision;
+    }
+    if (decode) {
+        // Some of the start, decoded, is enough to find the first line end.
+        TableDecoder sample;
+        sample.Use(form.charset, InvalidBytes::Substitute);
+        sample.Decode(start, text, whole);
+        if (LooksBinary(text)) {
+            decision.verdict = TextDecision::Verdict::NotText;
+            return decision;
+        }
+    }
+    if (form.lineEnd == '\n') {
+        form.lineEnd = LineEndOf(decode ? std::string_view(text) : std::string_view(start));
+    }
+    if (!reader.Rewind(TextLayout{form.lineEnd, decode ? &decoder : nullptr})) {
+        decision.verdict = TextDecision::Verdict::NotNamed;
+        decision.line = 1;
+    }
+    return decision;
+}
+
+} // namespace varnoke
