@@ -138,6 +138,19 @@ private slots:
         QCOMPARE(fields[0].name, std::string("\xec\x84\x9c\xec\x9a\xb8"));
     }
 
+    // A table in a legacy code page shows its names in that page's
+    // characters; the fields keep the table's bytes.
+    void namesShowDecodedFromTheTablesCodePage() {
+        f->Load(f->Write("cp949.txt", "\xbc\xad\xbf\xef\tEAST\r\n"
+                                      "\xbc\xad\xbf\xef\xbf\xaa\t126.9\r\n"
+                                      "\xba\xce\xbb\xea\xbf\xaa\t129.0\r\n"
+                                      "\xb4\xeb\xb1\xb8\xbf\xaa\t128.6\r\n"
+                                      "\xb4\xeb\xc0\xfc\xbf\xaa\t127.4\r\n"
+                                      "\xb1\xa4\xc1\xd6\xbf\xaa\t126.8\r\n"));
+        QCOMPARE(f->Rows(), (QStringList{QStringLiteral("서울"), QStringLiteral("EAST")}));
+        QCOMPARE(f->dialog->Fields()[0].name, std::string("\xbc\xad\xbf\xef"));
+    }
+
     void ok_data() {
         QTest::addColumn<bool>("load");
         QTest::addColumn<QByteArray>("table");

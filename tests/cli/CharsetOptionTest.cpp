@@ -1,0 +1,144 @@
+// varnoke-convert and the character sets of tables: --encoding right, wrong
+// and unknown; names listed and matched as the user reads and types them;
+// the note for a code page that cannot be told; the sets GDAL reads back.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConvertProcess.h"
+
+namespace varnoke::test {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// 서울 and 부산 in code page 949, with enough lines of Hangul to tell it.
+const std::string kSeoul = "\xBC\xAD\xBF\xEF";
+const std::string kKoreanTable = kSeoul + "\tEAST\r\n"
+                                          "\xBC\xAD\xBF\xEF\xBF\xAA\t126.9\r\n"
+                                          "\xBA\xCE\xBB\xEA\xBF\xAA\t129.0\r\n"
+                                          "\xB4\xEB\xB1\xB8\xBF\xAA\t128.6\r\n"
+                                          "\xB4\xEB\xC0\xFC\xBF\xAA\t127.4\r\n"
+                                          "\xB1\xA4\xC1\xD6\xBF\xAA\t126.8\r\n";
+
+class CharsetOptionTest : public ConvertTest {
+protected:
+    static bool HaveGdal() { return std::system("command -v ogrinfo > /dev/null 2>&1") == 0; }
+
+    std::string OgrInfo(const std::string& shp) {
+        const std::string report = root + "/io/ogrinfo";
+        const std::string command = "ogrinfo -al -q '" + Path(shp) + "' > '" + report + "' 2>&1";
+        return std::system(command.c_str()) == 0 ? ReadFile(report) : std::string();
+    }
+};
+
+TEST_F(CharsetOptionTest, AnUnknownSetIsAUsageError) {
+    Write("in.txt", Fixture("utf8.txt"));
+    const ProcessResult run = Run({"--encoding", "NO-SUCH-SET", "-x", "EAST", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "varnoke-convert: --encoding NO-SUCH-SET: not a character set this program "
+                       "knows; give one such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH\n"
+                       "Run with --help for more information.\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+}
+
+TEST_F(CharsetOptionTest, ATableNotInTheNamedSetIsRefusedAtItsFirstLine) {
+    Write("in.txt", Fixture("cp949.txt"));
+    const ProcessResult run = Run({"--encoding", "utf-8", "-x", "EAST", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "TXT file has characters that are not in the given character set.\n"
+                       "varnoke-convert: the first such line is line 2\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+}
+
+TEST_F(CharsetOptionTest, TheNamedSetIsWhatTheCpgSays) {
+    Write("in.txt", Fixture("cp1252.txt"));
+    const ProcessResult run = Run({"-e", "CP1252", "-x", "EAST", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("out.cpg")), "1252");
+}
+
+TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
+    Write("in.txt", kKoreanTable);
+    const ProcessResult list = Run({"--list", "in.txt"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "1\t\xEC\x84\x9C\xEC\x9A\xB8\n2\tEAST\n"); // 서울, in UTF-8
+    // The name as typed (UTF-8) selects the column; the set keeps its bytes.
+    const ProcessResult run =
+        Run({"-x", "EAST", "-i", "\xEC\x84\x9C\xEC\x9A\xB8", "-s", "EAST", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("out.cpg")), "949");
+    const std::string dbf = ReadFile(Path("out.dbf"));
+    EXPECT_EQ(dbf.substr(32, 4), kSeoul); // the column's name, in 949
+    EXPECT_EQ(dbf[32 + 11], 'N');         // and an Integer column
+}
+
+TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
+    Write("in.txt", "NAME\tEAST\n\xE9t\xE9\t1\n\xE0 c\xF4t\xE9\t2\n");
+    Write("out.cpg", "UTF-8");
+    const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "varnoke-convert: the table's code page could not be told, so its bytes "
+                       "were kept and no .cpg was written; it is likely CP1252 or CP1250. Name the "
+                       "table's character set with --encoding, for example --encoding CP1252\n");
+    EXPECT_EQ(Listing(),
+              (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf", "out.LOG"}));
+    const ProcessResult quiet = Run({"-q", "-x", "EAST", "in.txt", "quiet.shp"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+struct ReadBack {
+    const char* fixture;
+    std::vector<std::string> shown; // what GDAL shows of the set, as UTF-8
+};
+
+void PrintTo(const ReadBack& c, std::ostream* os) {
+    *os << c.fixture;
+}
+
+class GdalReadsTest : public CharsetOptionTest, public ::testing::WithParamInterface<ReadBack> {};
+
+TEST_P(GdalReadsTest, NamesAndValuesAsTheTableWritesThem) {
+    if (!HaveGdal()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    }
+    const ReadBack& c = GetParam();
+    Write("in.txt", Fixture(c.fixture));
+    const ProcessResult run = Run({"-x", "EAST", "-y", "NORTH", "in.txt", "out.shp"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string info = OgrInfo("out.shp");
+    for (const std::string& text : c.shown) {
+        EXPECT_NE(info.find(text), std::string::npos) << text << " in:\n" << info;
+    }
+    EXPECT_EQ(info.find("\xEF\xBF\xBD"), std::string::npos) << info; // no U+FFFD anywhere
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, GdalReadsTest,
+    ::testing::Values(
+        ReadBack{"cp949.txt",
+                 {"NAME (String) = \xEC\x84\x9C\xEC\x9A\xB8\xEC\x97\xAD \xEA\xB4\x80\xEC\xB8\xA1"
+                  "\xEC\xA0\x95",
+                  "\xEB\x98\xA0\xEB\xB0\xA9\xEA\xB3\xA8"}},
+        ReadBack{"cp932.txt", {"NAME (String) = \xE6\x9D\xB1\xE4\xBA\xAC\xE9\xA7\x85"}},
+        ReadBack{"cp1252.txt",
+                 {"NAME (String) = M\xC3\xBCller-Stra\xC3\x9F"
+                  "e 7"}},
+        ReadBack{"utf16le-bom.txt",
+                 {"NAME (String) = \xEC\x84\x9C\xEC\x9A\xB8\xEC\x97\xAD",
+                  "NAME (String) = \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"}},
+        ReadBack{"macroman-cr.txt",
+                 {"NAME (String) = M\xC3\xBCller-Stra\xC3\x9F"
+                  "e 7"}}));
+
+} // namespace
+} // namespace varnoke::test
