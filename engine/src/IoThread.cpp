@@ -27,8 +27,10 @@ bool IoThread::Submit(WriteJob& job) noexcept {
             }
             try {
                 thread_ = std::thread(&IoThread::Loop, this);
-            } catch (const std::system_error&) {
-                unavailable_ = true; // no more tries: every buffer is written in place
+            } catch (...) {
+                // std::system_error, or std::bad_alloc for the thread's
+                // state. No more tries: every buffer is written in place.
+                unavailable_ = true;
                 return false;
             }
         }

@@ -54,7 +54,8 @@ public:
     // when it is not running. False when there is no thread (it could not
     // be started): the caller then writes the job itself.
     bool Submit(WriteJob& job) noexcept;
-    // Returns once `job` is not queued.
+    // Returns once `job` is not queued. (A default std::mutex cannot fail
+    // to lock on Linux, so the waits throw nothing.)
     void Wait(const WriteJob& job) noexcept;
     // Returns once no job of `channel` is queued.
     void WaitIdle(const IoChannel& channel) noexcept;
