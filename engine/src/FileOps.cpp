@@ -226,7 +226,7 @@ char* BufferedFile::NextBuffer() {
     return slot.data.get();
 }
 
-bool BufferedFile::WriteOut() {
+bool BufferedFile::WriteOut(bool here) {
     if (bufferLength_ == 0) {
         return !Failed();
     }
@@ -234,7 +234,6 @@ bool BufferedFile::WriteOut() {
     job.data = buffer_;
     job.size = bufferLength_;
     job.offset = bufferStart_;
-    buffer_ = nullptr;
     bufferLength_ = 0;
     // The seam is asked once for every span written out, here on the
     // thread that calls the library.
@@ -242,7 +241,11 @@ bool BufferedFile::WriteOut() {
         Fail();
         return false;
     }
-    if (!context_.io.Submit(job) && !WriteFully(channel_.fd, job.data, job.size, job.offset)) {
+    if (!here && context_.io.Submit(job)) {
+        buffer_ = nullptr; // the I/O thread's until it is written
+        return true;
+    }
+    if (!WriteFully(channel_.fd, job.data, job.size, job.offset)) {
         Fail();
         return false;
     }
@@ -250,9 +253,10 @@ bool BufferedFile::WriteOut() {
 }
 
 bool BufferedFile::Drain() {
-    const bool handed = WriteOut();
+    // What was handed over first, then the rest here: the caller waits for
+    // it anyway, and a file that never fills a buffer needs no thread.
     context_.io.WaitIdle(channel_);
-    return handed && !Failed();
+    return WriteOut(true) && !Failed();
 }
 
 std::size_t BufferedFile::Read(void* data, std::size_t size) {
@@ -282,13 +286,6 @@ std::size_t BufferedFile::Write(const void* data, std::size_t size) {
         return 0;
     }
     const std::uint64_t end = position_ + size;
-    if (bufferLength_ > 0 &&
-        (position_ < bufferStart_ || position_ > bufferStart_ + bufferLength_ ||
-         end > bufferStart_ + kCapacity)) {
-        if (!WriteOut()) {
-            return 0;
-        }
-    }
     if (size >= kCapacity) {
         // Written at once, after the file's buffers, which it may overlap.
         if (!Drain() || !Allowed(context_, FileOp::Write, path_) ||
@@ -297,6 +294,12 @@ std::size_t BufferedFile::Write(const void* data, std::size_t size) {
             return 0;
         }
     } else {
+        if (bufferLength_ > 0 &&
+            (position_ < bufferStart_ || position_ > bufferStart_ + bufferLength_ ||
+             end > bufferStart_ + kCapacity) &&
+            !WriteOut(false)) {
+            return 0;
+        }
         if (buffer_ == nullptr && (buffer_ = NextBuffer()) == nullptr) {
             return 0;
         }

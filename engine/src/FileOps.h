@@ -87,11 +87,11 @@ private:
     BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context);
     ~BufferedFile() = default;
     // Writes the buffered span out: hands it to the I/O thread, or writes
-    // it here when there is none. False when that failed or the file had
-    // failed before.
-    bool WriteOut();
-    // Writes the buffered span out and waits until every buffer of the file
-    // is written. False when any of that failed.
+    // it `here` (so also when there is no thread). False when that failed
+    // or the file had failed before.
+    bool WriteOut(bool here);
+    // Waits until every buffer handed over is written, then writes the
+    // buffered span here. False when any of that failed.
     bool Drain();
     // The next buffer of the pool to fill, once the I/O thread is done with
     // it; null (the run told) when not even one could be allocated.

@@ -96,6 +96,23 @@ TEST_F(BufferedFileTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
     EXPECT_EQ(Read(path), expected);
 }
 
+TEST_F(BufferedFileTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
+    // Large appends fill buffers faster than they are written: the writer
+    // comes round to every buffer of the pool while it is still with the
+    // I/O thread.
+    BufferedFile* file = Open();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    for (std::size_t piece = 0; piece < 40 * BufferedFile::kPoolSize; ++piece) {
+        const std::string bytes = Record(piece, kCapacity / 2 - 1);
+        ASSERT_EQ(file->Write(bytes.data(), bytes.size()), bytes.size());
+        expected += bytes;
+    }
+    ASSERT_TRUE(file->Close());
+    EXPECT_FALSE(context.failed);
+    EXPECT_TRUE(Read(path) == expected) << "a buffer was overwritten before it was written";
+}
+
 // Writes at offsets given in buffers: a write inside a span already handed
 // to the I/O thread must still win over it, so must one too large to be
 // buffered, and a read sees everything written before it.
