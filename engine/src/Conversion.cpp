@@ -210,6 +210,9 @@ private:
     bool CheckNames();
     bool CreateSet();
     void CloseSet() {
+        if (table_ != nullptr) {
+            DBFSetWriteEndOfFileChar(table_, 1); // the table ends in its mark again
+        }
         CloseOutputs(shapes_, table_);
         shapes_ = nullptr;
         table_ = nullptr;
@@ -494,6 +497,9 @@ bool Conversion::CreateSet() {
     if (table_ == nullptr || context_.openFailed) {
         return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateDbf);
     }
+    // The end-of-file mark is written once, at the close, not after every
+    // record (see CloseSet).
+    DBFSetWriteEndOfFileChar(table_, 0);
     SetToday(table_);
     if (set_->Make(SetFile::Log) < 0) {
         return Refuse(msg::kCannotCreateLog);

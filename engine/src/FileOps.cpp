@@ -166,7 +166,13 @@ bool WriteFully(int fd, const char* data, std::size_t size, std::uint64_t offset
 }
 
 BufferedFile::BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context)
-    : fd_(fd), path_(std::move(path)), context_(context), size_(size) {}
+    : path_(std::move(path)), context_(context), size_(size) {
+    channel_.fd = fd;
+    channel_.runFailed = &context.failed;
+    for (Slot& slot : slots_) {
+        slot.job.channel = &channel_;
+    }
+}
 
 BufferedFile* BufferedFile::Over(int fd, const std::string& path, HookContext& context) {
     struct stat info {};
@@ -190,31 +196,78 @@ BufferedFile* BufferedFile::Over(int fd, const std::string& path, HookContext& c
 }
 
 void BufferedFile::Fail() {
-    failed_ = true;
+    channel_.failed = true;
     context_.failed = true;
 }
 
-bool BufferedFile::WriteOut() {
-    if (bufferLength_ == 0) {
-        return !failed_;
+char* BufferedFile::NextBuffer() {
+    // The slots are filled and handed over in turn, so the next one is the
+    // one handed over longest ago. A file that never fills a buffer keeps
+    // to its first.
+    int next = current_ + 1;
+    if (next == slotCount_ && slotCount_ < kPoolSize) {
+        char* data = static_cast<char*>(std::aligned_alloc(4096, kCapacity));
+        if (data != nullptr) {
+            slots_[static_cast<std::size_t>(next)].data.reset(data);
+            ++slotCount_;
+        }
     }
-    const std::size_t length = bufferLength_;
+    if (next >= slotCount_) {
+        next = 0;
+    }
+    if (slotCount_ == 0) {
+        context_.noMemory = true;
+        Fail();
+        return nullptr;
+    }
+    Slot& slot = slots_[static_cast<std::size_t>(next)];
+    context_.io.Wait(slot.job);
+    current_ = next;
+    return slot.data.get();
+}
+
+bool BufferedFile::WriteOut(bool here) {
+    if (bufferLength_ == 0) {
+        return !Failed();
+    }
+    WriteJob& job = slots_[static_cast<std::size_t>(current_)].job;
+    job.data = buffer_;
+    job.size = bufferLength_;
+    job.offset = bufferStart_;
     bufferLength_ = 0;
-    if (failed_ || !WriteFully(fd_, buffer_.get(), length, bufferStart_)) {
+    // The seam is asked once for every span written out, here on the
+    // thread that calls the library.
+    if (Failed() || !Allowed(context_, FileOp::Write, path_)) {
+        Fail();
+        return false;
+    }
+    if (!here && context_.io.Submit(job)) {
+        buffer_ = nullptr; // the I/O thread's until it is written
+        return true;
+    }
+    if (!WriteFully(channel_.fd, job.data, job.size, job.offset)) {
         Fail();
         return false;
     }
     return true;
 }
 
+bool BufferedFile::Drain() {
+    // What was handed over first, then the rest here: the caller waits for
+    // it anyway, and a file that never fills a buffer needs no thread.
+    context_.io.WaitIdle(channel_);
+    return WriteOut(true) && !Failed();
+}
+
 std::size_t BufferedFile::Read(void* data, std::size_t size) {
-    if (!Allowed(context_, FileOp::Read, path_) || !WriteOut()) {
+    if (!Allowed(context_, FileOp::Read, path_) || !Drain()) {
         return 0;
     }
     std::size_t done = 0;
     auto* out = static_cast<char*>(data);
     while (done < size) {
-        const ssize_t got = ::pread(fd_, out + done, size - done, static_cast<off_t>(position_));
+        const ssize_t got =
+            ::pread(channel_.fd, out + done, size - done, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -228,36 +281,32 @@ std::size_t BufferedFile::Read(void* data, std::size_t size) {
 }
 
 std::size_t BufferedFile::Write(const void* data, std::size_t size) {
-    if (failed_ || !Allowed(context_, FileOp::Write, path_)) {
+    if (Failed()) {
         Fail();
         return 0;
     }
     const std::uint64_t end = position_ + size;
-    if (bufferLength_ > 0 &&
-        (position_ < bufferStart_ || position_ > bufferStart_ + bufferLength_ ||
-         end > bufferStart_ + kCapacity)) {
-        if (!WriteOut()) {
-            return 0;
-        }
-    }
-    if (bufferLength_ == 0) {
-        bufferStart_ = position_;
-    }
     if (size >= kCapacity) {
-        if (!WriteFully(fd_, static_cast<const char*>(data), size, position_)) {
+        // Written at once, after the file's buffers, which it may overlap.
+        if (!Drain() || !Allowed(context_, FileOp::Write, path_) ||
+            !WriteFully(channel_.fd, static_cast<const char*>(data), size, position_)) {
             Fail();
             return 0;
         }
     } else {
-        if (!buffer_) {
-            buffer_.reset(new (std::nothrow) char[kCapacity]);
-            if (!buffer_) {
-                context_.noMemory = true;
-                Fail();
-                return 0;
-            }
+        if (bufferLength_ > 0 &&
+            (position_ < bufferStart_ || position_ > bufferStart_ + bufferLength_ ||
+             end > bufferStart_ + kCapacity) &&
+            !WriteOut(false)) {
+            return 0;
         }
-        std::memcpy(buffer_.get() + (position_ - bufferStart_), data, size);
+        if (buffer_ == nullptr && (buffer_ = NextBuffer()) == nullptr) {
+            return 0;
+        }
+        if (bufferLength_ == 0) {
+            bufferStart_ = position_;
+        }
+        std::memcpy(buffer_ + (position_ - bufferStart_), data, size);
         bufferLength_ = std::max(bufferLength_, static_cast<std::size_t>(end - bufferStart_));
     }
     position_ = end;
@@ -298,11 +347,12 @@ bool BufferedFile::Flush() {
         Fail();
         return false;
     }
-    return WriteOut();
+    return Drain();
 }
 
 bool BufferedFile::Close() {
-    bool ok = WriteOut();
+    // Nothing of the file may be left with the I/O thread once it is gone.
+    bool ok = Drain();
     if (!Allowed(context_, FileOp::Close, path_)) {
         ok = false;
     }

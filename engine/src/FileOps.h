@@ -5,9 +5,16 @@
 // seek is a system call and a flush. Here a file keeps a write-behind buffer
 // over one span of the file: a seek is only a new position, a write inside
 // or at the end of the buffered span is a copy, and only a write elsewhere,
-// a read, a flush or the close writes the span out (with pwrite, so no seek
-// reaches the system either). Every failure is recorded in the run's
-// HookContext, so the run learns of it even where the library does not look.
+// a full buffer, a read, a flush or the close writes the span out (with
+// pwrite, so no seek reaches the system either).
+//
+// Writing a span out hands the buffer to the run's I/O thread (see
+// IoThread.h) and goes on in the next buffer of the file's small pool: the
+// system calls are made there, not on the thread that calls the library.
+// A read, a flush and the close wait until the file's buffers are written.
+// Every failure, also one the I/O thread meets, is recorded in the run's
+// HookContext, so the run learns of it even where the library does not
+// look.
 //
 // The library opens files by name, and closes and reopens them while it
 // makes a set. The hooks hand it the run's own files instead (see
@@ -15,7 +22,10 @@
 // hooks did not hand out is never used.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,24 +33,36 @@
 #include <shapefil.h>
 #include <varnoke/fileops.h>
 
+#include "IoThread.h"
 #include "OutputSet.h"
 
 namespace varnoke {
 
 class BufferedFile;
 
+// What the hooks share with the run. The flags may be set by the I/O thread
+// and by hooks called on two threads at once (files are opened and closed
+// on one thread only, outside such times).
 struct HookContext {
     const FileOps* ops = nullptr;
     OutputSet* set = nullptr;
-    bool failed = false;             // a write, seek, flush or close failed
-    bool openFailed = false;         // a file the library asked for could not be opened
-    bool noMemory = false;           // a buffer could not be allocated
-    std::vector<BufferedFile*> open; // handed to the library, not yet closed
+    std::atomic<bool> failed{false};     // a write, seek, flush or close failed
+    std::atomic<bool> openFailed{false}; // a file the library asked for could not be opened
+    std::atomic<bool> noMemory{false};   // a buffer could not be allocated
+    std::vector<BufferedFile*> open;     // handed to the library, not yet closed
     SAHooks hooks{};
+    // Writes the files' full buffers. Declared last, so that it ends first,
+    // but every file waits for its own buffers before it closes.
+    IoThread io;
 };
 
 class BufferedFile {
 public:
+    // The size of one buffer, and how many buffers a file has at most: one
+    // being filled while the others are written.
+    static constexpr std::size_t kCapacity = std::size_t{256} << 10;
+    static constexpr int kPoolSize = 4;
+
     // A file over `fd`, which it does not own, at position 0.
     static BufferedFile* Over(int fd, const std::string& path, HookContext& context);
 
@@ -49,26 +71,45 @@ public:
     bool Seek(std::int64_t offset, int whence);
     std::uint64_t Tell() const { return position_; }
     bool Flush();
-    // Writes what is buffered and deletes the object; the descriptor stays
-    // open.
+    // Writes what is buffered, waits until it is written and deletes the
+    // object; the descriptor stays open.
     bool Close();
 
 private:
+    struct Free {
+        void operator()(char* data) const { std::free(data); }
+    };
+    struct Slot {
+        std::unique_ptr<char, Free> data;
+        WriteJob job;
+    };
+
     BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context);
-    bool WriteOut();
+    ~BufferedFile() = default;
+    // Writes the buffered span out: hands it to the I/O thread, or writes
+    // it `here` (so also when there is no thread). False when that failed
+    // or the file had failed before.
+    bool WriteOut(bool here);
+    // Waits until every buffer handed over is written, then writes the
+    // buffered span here. False when any of that failed.
+    bool Drain();
+    // The next buffer of the pool to fill, once the I/O thread is done with
+    // it; null (the run told) when not even one could be allocated.
+    char* NextBuffer();
+    bool Failed() const { return channel_.failed.load(std::memory_order_relaxed); }
     void Fail();
 
-    static constexpr std::size_t kCapacity = std::size_t{1} << 20;
-
-    int fd_;
     std::string path_;
     HookContext& context_;
-    std::unique_ptr<char[]> buffer_;
+    IoChannel channel_;
+    std::array<Slot, kPoolSize> slots_;
+    int slotCount_ = 0;      // slots with a buffer
+    int current_ = -1;       // the slot being filled, or last filled
+    char* buffer_ = nullptr; // that slot's buffer while it is being filled
     std::uint64_t bufferStart_ = 0;
     std::size_t bufferLength_ = 0;
     std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
-    bool failed_ = false;
 };
 
 // Makes `context` the one the library's hooks report to on this thread, for

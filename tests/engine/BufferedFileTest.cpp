@@ -1,0 +1,215 @@
+// The buffered file behind the library's hooks: appends are copies, spans
+// are written out by the I/O thread a full buffer at a time and in the order
+// they were written, and a span that cannot be written fails the run.
+#include <varnoke/fileops.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "FileOps.h"
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+constexpr std::size_t kCapacity = BufferedFile::kCapacity;
+
+class BufferedFileTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        path = Path("file");
+        context.open.reserve(4);
+        ops.allow = [this](FileOp op, const std::string&) {
+            if (op == FileOp::Write) {
+                ++writeOuts;
+                return writeOuts != failWriteOut;
+            }
+            return true;
+        };
+        context.ops = &ops;
+    }
+    void TearDown() override {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        TempDirTest::TearDown();
+    }
+
+    BufferedFile* Open(int flags = O_RDWR) {
+        ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644));
+        fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        return fd >= 0 ? BufferedFile::Over(fd, path, context) : nullptr;
+    }
+    std::uint64_t SizeOnDisk() const {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    }
+
+    std::string path;
+    int fd = -1;
+    FileOps ops;
+    int writeOuts = 0;    // the seam's Write calls
+    int failWriteOut = 0; // the one it refuses, when not 0
+    HookContext context;
+};
+
+// Bytes that differ from record to record and from offset to offset.
+std::string Record(std::size_t number, std::size_t length) {
+    std::string record(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) {
+        record[i] = static_cast<char>('a' + (number * 7 + i) % 26);
+    }
+    return record;
+}
+
+TEST_F(BufferedFileTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
+    BufferedFile* file = Open();
+    ASSERT_NE(file, nullptr);
+    constexpr std::size_t kLength = 537; // a record of the benchmark's table
+    const std::size_t records = 5 * kCapacity / kLength;
+    std::string expected;
+    for (std::size_t r = 0; r < records; ++r) {
+        const std::string record = Record(r, kLength);
+        ASSERT_TRUE(file->Seek(static_cast<std::int64_t>(expected.size()), SEEK_SET));
+        ASSERT_EQ(file->Write(record.data(), record.size()), record.size());
+        expected += record;
+        if (r == 10) {
+            EXPECT_EQ(writeOuts, 0);
+            EXPECT_EQ(SizeOnDisk(), 0u) << "an append reached the file";
+        }
+    }
+    // One write-out per full buffer, not one per append; the last, partly
+    // filled, is still buffered.
+    EXPECT_GE(writeOuts, static_cast<int>(expected.size() / kCapacity) - 1);
+    EXPECT_LE(writeOuts, static_cast<int>(expected.size() / kCapacity));
+    EXPECT_EQ(file->Tell(), expected.size());
+
+    ASSERT_TRUE(file->Close());
+    EXPECT_LE(writeOuts, static_cast<int>(expected.size() / kCapacity) + 1);
+    EXPECT_FALSE(context.failed);
+    EXPECT_EQ(Read(path), expected);
+}
+
+TEST_F(BufferedFileTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
+    // Large appends fill buffers faster than they are written: the writer
+    // comes round to every buffer of the pool while it is still with the
+    // I/O thread.
+    BufferedFile* file = Open();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    for (std::size_t piece = 0; piece < 40 * BufferedFile::kPoolSize; ++piece) {
+        const std::string bytes = Record(piece, kCapacity / 2 - 1);
+        ASSERT_EQ(file->Write(bytes.data(), bytes.size()), bytes.size());
+        expected += bytes;
+    }
+    ASSERT_TRUE(file->Close());
+    EXPECT_FALSE(context.failed);
+    EXPECT_TRUE(Read(path) == expected) << "a buffer was overwritten before it was written";
+}
+
+// Writes at offsets given in buffers: a write inside a span already handed
+// to the I/O thread must still win over it, so must one too large to be
+// buffered, and a read sees everything written before it.
+struct Step {
+    double at;     // the offset, in buffers
+    double length; // in buffers
+    char fill;
+    bool read = false; // read the file back after this step
+};
+
+struct OrderCase {
+    const char* label;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WriteOrderTest : public BufferedFileTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(WriteOrderTest, TheLastWriteOfEveryByteWins) {
+    BufferedFile* file = Open();
+    ASSERT_NE(file, nullptr);
+    std::string model;
+    for (const Step& step : GetParam().steps) {
+        const auto at = static_cast<std::size_t>(step.at * kCapacity);
+        const auto length = static_cast<std::size_t>(step.length * kCapacity);
+        if (model.size() < at + length) {
+            model.resize(at + length, '\0');
+        }
+        // In pieces of growing sizes; a span of a buffer or more as one
+        // piece and then the rest in one write, too large to be buffered.
+        std::size_t piece = 1;
+        for (std::size_t done = 0; done < length;) {
+            piece = std::min(piece, length - done);
+            const std::string bytes(piece, step.fill);
+            ASSERT_TRUE(file->Seek(static_cast<std::int64_t>(at + done), SEEK_SET));
+            ASSERT_EQ(file->Write(bytes.data(), piece), piece);
+            model.replace(at + done, piece, bytes);
+            done += piece;
+            piece = length >= kCapacity ? length : piece * 3 + 1;
+        }
+        if (step.read) {
+            std::string back(model.size(), '?');
+            ASSERT_TRUE(file->Seek(0, SEEK_SET));
+            ASSERT_EQ(file->Read(back.data(), back.size()), back.size());
+            ASSERT_EQ(back, model);
+        }
+    }
+    ASSERT_TRUE(file->Close());
+    EXPECT_FALSE(context.failed);
+    EXPECT_EQ(Read(path), model);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, WriteOrderTest,
+    ::testing::Values(
+        OrderCase{"appendsThenEarlierSpansRewritten",
+                  {{0, 3.5, 'a'}, {0.25, 0.5, 'b'}, {1.75, 1.5, 'c'}, {3.4, 0.3, 'd'}}},
+        OrderCase{"headerRewrittenAfterManyBuffers", {{0, 6.2, 'a'}, {0, 0.001, 'h'}}},
+        OrderCase{"largeWriteOverPendingBuffers",
+                  {{0, 0.9, 'a'}, {0.9, 0.9, 'b'}, {0.2, 1.5, 'L'}, {1.6, 0.1, 'x'}}},
+        OrderCase{"writesBeyondTheEndLeaveAHole", {{0.5, 0.1, 'a'}, {4, 1.2, 'b'}}},
+        OrderCase{"readsBetweenWrites",
+                  {{0, 2.7, 'a', true}, {1, 0.5, 'b', true}, {2.6, 1.1, 'c', true}}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
+
+TEST_F(BufferedFileTest, AWriteOutTheSeamRefusesFailsTheFileAndTheRun) {
+    failWriteOut = 2;
+    BufferedFile* file = Open();
+    ASSERT_NE(file, nullptr);
+    const std::string bytes(kCapacity / 4, 'z');
+    std::size_t accepted = 0;
+    for (int i = 0; i < 12; ++i) {
+        accepted += file->Write(bytes.data(), bytes.size());
+    }
+    EXPECT_TRUE(context.failed);
+    EXPECT_LT(accepted, 12 * bytes.size()) << "writes after the failure were taken";
+    EXPECT_FALSE(file->Flush());
+    EXPECT_FALSE(file->Close());
+    EXPECT_EQ(writeOuts, 2) << "a file that failed went on writing";
+}
+
+TEST_F(BufferedFileTest, AWriteTheSystemRefusesReachesTheRun) {
+    BufferedFile* file = Open(O_RDONLY); // every pwrite fails, on the I/O thread
+    ASSERT_NE(file, nullptr);
+    const std::string bytes(1000, 'z');
+    std::size_t accepted = 0;
+    for (std::size_t i = 0; i < 3 * kCapacity / bytes.size(); ++i) {
+        accepted += file->Write(bytes.data(), bytes.size());
+    }
+    EXPECT_GT(accepted, kCapacity) << "the first buffer was not handed over";
+    EXPECT_FALSE(file->Close());
+    EXPECT_TRUE(context.failed);
+    EXPECT_EQ(Read(path), "");
+}
+
+} // namespace
+} // namespace varnoke::test
