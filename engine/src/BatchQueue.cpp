@@ -1,9 +1,13 @@
 #include "BatchQueue.h"
 
+#include <algorithm>
+
 namespace varnoke {
 
-BatchQueue::BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::size_t recordLength)
-    : batches_(batches) {
+BatchQueue::BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::size_t recordLength,
+                       int writers)
+    : batches_(batches), next_(static_cast<std::size_t>(writers), 0), writers_(writers) {
+    full_.reserve(batches);
     for (Batch& batch : batches_) {
         batch.records.resize(recordsPerBatch * recordLength);
         batch.coordinates.resize(recordsPerBatch * 2);
@@ -20,39 +24,65 @@ Batch* BatchQueue::TakeEmpty() {
     Batch* batch = empty_.front();
     empty_.pop_front();
     batch->count = 0;
+    batch->end = BatchEnd{};
     return batch;
 }
 
 void BatchQueue::PutFull(Batch* batch) {
     {
         std::lock_guard lock(mutex_);
+        batch->holders = writers_;
         full_.push_back(batch);
     }
     changed_.notify_all();
 }
 
-void BatchQueue::Finish() {
+void BatchQueue::PutUnused(Batch* batch) {
     {
         std::lock_guard lock(mutex_);
-        finished_ = true;
+        empty_.push_back(batch);
     }
     changed_.notify_all();
 }
 
-Batch* BatchQueue::TakeFull() {
+void BatchQueue::Finish(std::uint64_t count) {
+    {
+        std::lock_guard lock(mutex_);
+        count_ = std::min(count_, count);
+    }
+    changed_.notify_all();
+}
+
+Batch* BatchQueue::TakeFull(int writer) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return finished_ || !full_.empty(); });
-    if (full_.empty()) {
+    std::uint64_t& next = next_[static_cast<std::size_t>(writer)];
+    Batch* found = nullptr;
+    changed_.wait(lock, [&] {
+        if (cancelled_ || next >= count_) {
+            return true;
+        }
+        for (Batch* batch : full_) {
+            if (batch->sequence == next) {
+                found = batch;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (cancelled_ || found == nullptr) {
         return nullptr;
     }
-    Batch* batch = full_.front();
-    full_.pop_front();
-    return batch;
+    ++next;
+    return found;
 }
 
 void BatchQueue::PutEmpty(Batch* batch) {
     {
         std::lock_guard lock(mutex_);
+        if (--batch->holders > 0) {
+            return;
+        }
+        std::erase(full_, batch);
         empty_.push_back(batch);
     }
     changed_.notify_all();
@@ -64,6 +94,11 @@ void BatchQueue::Cancel() {
         cancelled_ = true;
     }
     changed_.notify_all();
+}
+
+bool BatchQueue::Cancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
 }
 
 } // namespace varnoke

@@ -1,48 +1,89 @@
-// Hands batches of converted records from the thread that reads and parses
-// the input to the thread that writes them through the shapefile library, so
-// that parsing and writing overlap. A fixed set of batches circulates, which
-// bounds the memory in flight.
+// Hands batches of lines from the threads that parse the input to the
+// threads that write them through the shapefile library, so that parsing
+// and writing overlap. A fixed set of batches circulates, which bounds the
+// memory in flight.
+//
+// Batches are numbered in the order their lines come in the table. Parsers
+// may fill them in any order (with two parsers, each takes the next lines
+// while the other is busy); every writer takes them in their order, and a
+// batch is empty again once each writer has put it back.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace varnoke {
 
+// What a parser found in the lines of one batch that ends the run's
+// conversion (the writers act on it in the batches' order).
+struct BatchEnd {
+    // A line whose values do not fit the header, or whose point no reader
+    // could place: `count` records come before it. 0 for none.
+    long stopLine = 0;
+    std::string stopText;
+    // A line whose bytes are not in the table's character set (see
+    // ParseResult's NotUtf8 and NotNamed). 0 for none.
+    long textLine = 0;
+    bool textNotUtf8 = false;
+    // The input ended in the batch: every line of the table was read, or
+    // reading failed, or stopped at bytes the decoder could not decode.
+    bool inputEnd = false;
+    bool readFailed = false;
+    bool decodeFailed = false;
+    bool noMemory = false; // the parser ran out of memory: nothing after it counts
+};
+
 struct Batch {
-    std::vector<char> records;       // `count` table records, back to back
-    std::vector<double> coordinates; // x and y of each record
+    std::uint64_t sequence = 0;
+    // The lines, their text back to back, and where each one ends.
+    std::vector<char> text;
+    std::vector<std::size_t> ends;
+    long firstLine = 0; // the number of the first line (1 is the header)
+    // `count` table records, back to back, and the x and y of each.
+    std::vector<char> records;
+    std::vector<double> coordinates;
     std::size_t count = 0;
+    BatchEnd end;
+    int holders = 0; // writers that have not put it back
 };
 
 class BatchQueue {
 public:
-    BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::size_t recordLength);
+    BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::size_t recordLength,
+               int writers);
 
-    // The reading side: an empty batch to fill, or null once the writing
-    // side has given up.
+    // The parsing side: an empty batch to fill, or null once the queue is
+    // cancelled.
     Batch* TakeEmpty();
+    // A batch filled with its number set, or one given back unused.
     void PutFull(Batch* batch);
-    // No more full batches will come.
-    void Finish();
+    void PutUnused(Batch* batch);
+    // No batch numbered `count` or higher will come.
+    void Finish(std::uint64_t count);
 
-    // The writing side: the next full batch, or null when the reading side
-    // has finished and every batch has been taken.
-    Batch* TakeFull();
+    // The writing side: the next batch in order for `writer` (0 to
+    // writers - 1), or null once every batch has been taken, or the queue is
+    // cancelled.
+    Batch* TakeFull(int writer);
     void PutEmpty(Batch* batch);
-    // Stop the reading side at its next batch.
+    // Stops both sides at their next batch.
     void Cancel();
+    bool Cancelled();
 
 private:
     std::vector<Batch> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Batch*> empty_;
-    std::deque<Batch*> full_;
-    bool finished_ = false;
+    std::vector<Batch*> full_;         // in any order
+    std::vector<std::uint64_t> next_;  // per writer, the number it takes next
+    std::uint64_t count_ = UINT64_MAX; // batches that will come in all
+    int writers_;
     bool cancelled_ = false;
 };
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -111,13 +113,11 @@ private:
 // What the reading thread hands back when it is done.
 struct ParseResult {
     enum class End {
-        Input,        // every line was read
-        Line,         // a line stopped the run
-        ReadError,    // the input could not be read
-        WriterGaveUp, // the writing side failed or was cancelled
-        NoMemory,
-        NotUtf8,  // a line of a table taken for UTF-8 is not: look at it whole
-        NotNamed, // a line is not valid in the set the user named
+        Input,     // every line was read
+        Line,      // a line stopped the run
+        ReadError, // the input could not be read
+        NotUtf8,   // a line of a table taken for UTF-8 is not: look at it whole
+        NotNamed,  // a line is not valid in the set the user named
     } end = End::Input;
     long line = 0;         // End::Line, NotUtf8, NotNamed: the line
     std::string errorLine; // End::Line: its text
@@ -235,11 +235,36 @@ private:
     void TallyLine(const std::vector<std::string_view>& tokens, long line,
                    std::vector<MarkTally>& tallies) const;
     bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
+    // The reading side's place in the table, shared by the parsers.
+    struct LineSource {
+        std::mutex mutex;
+        std::uint64_t next = 0; // the next batch's number
+        long line = 0;          // the lines read
+        bool done = false;
+        // No more lines are needed (set by any thread).
+        std::atomic<bool> stop{false};
+        // The first batch with a line that stops the run.
+        std::atomic<std::uint64_t> stopBatch{UINT64_MAX};
+    };
+    struct ParserState {
+        std::vector<ColumnPlan> plans;
+        std::vector<std::string_view> tokens;
+        std::vector<char> scratch;
+        std::vector<MarkTally> tallies;
+    };
+    enum class TextFault { None, NotUtf8, NotNamed };
+    // Lines past a stopping one are still looked at.
+    bool Scanning() const { return Tallying() || form_.text.provisional || form_.text.named; }
     ParseResult ConvertLines();
-    ParseResult ParseLines(BatchQueue& queue);
-    void ScanRest(std::vector<std::string_view>& tokens, long& lineNumber, ParseResult& result);
-    bool CheckText(std::string_view line, long lineNumber, ParseResult& result) const;
-    bool WriteBatch(const Batch& batch);
+    void ParseLines(BatchQueue& queue, LineSource& source, std::vector<MarkTally>& tallies);
+    bool ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
+    void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const;
+    void FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
+                      double* point) const;
+    TextFault CheckText(std::string_view line) const;
+    bool WriteRecords(const Batch& batch, bool points);
+    bool WritePoint(const Batch& batch, std::size_t r);
+    void WritePoints(BatchQueue& queue);
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
     }
@@ -271,6 +296,9 @@ private:
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
+    std::size_t batchRecords_ = 1;
+    std::atomic<bool> parserNoMemory_{false};
+    std::atomic<bool> pointsFailed_{false};
 };
 
 RunResult Conversion::Run(const std::string& outputPath, const std::string& inputPath) {
@@ -610,189 +638,246 @@ bool Conversion::PlanColumns(const TableForm& form) {
     return true;
 }
 
-ParseResult Conversion::ParseLines(BatchQueue& queue) {
-    ParseResult result;
-    // Whatever ends the parsing, the writing side learns that no more
-    // batches come.
-    struct Finish {
-        BatchQueue& queue;
-        Batch*& batch;
-        ~Finish() {
-            if (batch != nullptr) {
-                queue.PutFull(batch);
-            }
-            queue.Finish();
-        }
-    };
-    Batch* batch = nullptr;
-    const Finish finish{queue, batch};
-    try {
-        const std::size_t fieldCount = fields_.size();
-        const auto length = static_cast<std::size_t>(recordLength_);
-        std::vector<std::string_view> tokens;
-        tokens.reserve(fieldCount + 1);
-        std::vector<char> scratch(256);
-        if (Tallying()) {
-            result.tallies.resize(fieldCount);
-        }
+// The threads a run converts the lines with: one or two parsers, and the
+// writer, with the point writes on a thread of their own where there is
+// room for it. On fewer than four CPUs the extra threads only cost.
+struct ThreadLayout {
+    int parsers = 1;
+    bool pointWriter = false;
+};
 
-        std::string_view line;
-        long lineNumber = 0;
-        // The header is read like any line, and checked like one.
-        bool more = input_.Next(line);
-        if (more) {
-            lineNumber = 1;
-            more = CheckText(line, lineNumber, result);
+ThreadLayout LayoutForThisThread() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cpus = 1;
+    // The CPUs this thread may run on (which its threads inherit), not the
+    // machine's.
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        cpus = CPU_COUNT(&set);
+    }
+    return cpus >= 4 ? ThreadLayout{2, true} : ThreadLayout{1, false};
+}
+
+bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
+                           std::size_t maxLines) {
+    const std::lock_guard lock(source.mutex);
+    if (source.done) {
+        return false;
+    }
+    if (source.stop.load(std::memory_order_relaxed)) {
+        source.done = true;
+        queue.Finish(source.next);
+        return false;
+    }
+    batch.sequence = source.next++;
+    batch.firstLine = source.line + 1;
+    batch.text.clear();
+    batch.ends.clear();
+    std::string_view line;
+    while (batch.ends.size() < maxLines) {
+        if (!input_.Next(line)) {
+            batch.end.inputEnd = true;
+            batch.end.readFailed = input_.Failed();
+            batch.end.decodeFailed = input_.DecodeFailed();
+            source.done = true;
+            queue.Finish(source.next);
+            break;
         }
-        while (more && input_.Next(line)) {
-            ++lineNumber;
-            if (!CheckText(line, lineNumber, result)) {
-                break;
-            }
-            if (line.empty()) {
-                continue;
-            }
-            tokens.clear();
-            ForEachToken(line, [&](std::string_view token) {
-                tokens.push_back(token);
-                return tokens.size() <= fieldCount;
-            });
-            if (Tallying()) {
-                TallyLine(tokens, lineNumber, result.tallies);
-            }
-            // A line whose values do not match the header is reported and
-            // stops the run before anything of it reaches the shape set.
-            if (tokens.size() != fieldCount) {
-                result.end = ParseResult::End::Line;
-                result.line = lineNumber;
-                result.errorLine.assign(line);
-                break;
-            }
-            if (batch == nullptr && (batch = queue.TakeEmpty()) == nullptr) {
-                result.end = ParseResult::End::WriterGaveUp;
-                break;
-            }
-            if (scratch.size() <= line.size()) {
-                scratch.resize(line.size() + 1);
-            }
-            char* record = batch->records.data() + batch->count * length;
-            double* point = batch->coordinates.data() + batch->count * 2;
-            point[0] = 0.0;
-            point[1] = 0.0;
-            std::memset(record, ' ', length);
-            for (std::size_t i = 0; i < fieldCount; ++i) {
-                const ColumnPlan& plan = plan_[i];
-                switch (plan.role) {
-                case ColumnPlan::Role::Ignore:
-                    break;
-                case ColumnPlan::Role::X:
-                    point[0] = NumberValue(tokens[i], plan.mark, scratch.data());
-                    break;
-                case ColumnPlan::Role::Y:
-                    point[1] = NumberValue(tokens[i], plan.mark, scratch.data());
-                    break;
-                case ColumnPlan::Role::Attribute:
-                    if (plan.kind == FieldKind::String) {
-                        // Never cut inside a character of the table's set.
-                        const std::string_view token = tokens[i];
-                        std::memcpy(record + plan.offset, token.data(),
-                                    Cut(token, static_cast<std::size_t>(plan.width)));
-                    } else {
-                        FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width,
-                                          record + plan.offset, scratch.data());
-                    }
-                    break;
-                }
-            }
-            // A point no reader could place cannot be written: the line
-            // stops the run like one with the wrong number of values.
-            if (!IsPlaceable(point[0]) || !IsPlaceable(point[1])) {
-                result.end = ParseResult::End::Line;
-                result.line = lineNumber;
-                result.errorLine.assign(line);
-                break;
-            }
-            if (++batch->count * length == batch->records.size()) {
-                bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
-                queue.PutFull(batch);
-                batch = nullptr;
-            }
-        }
-        if (result.end == ParseResult::End::Line) {
-            // The character set and the decimal marks are decided over the
-            // whole table, also the lines that the run no longer converts.
-            ScanRest(tokens, lineNumber, result);
-        }
-        if (input_.Failed()) {
-            result.end = ParseResult::End::ReadError;
-        } else if (input_.DecodeFailed() && result.end != ParseResult::End::WriterGaveUp) {
-            // The line after the last one read holds the bytes the set has
-            // no character for.
-            result.end = ParseResult::End::NotNamed;
-            result.line = lineNumber + 1;
-        }
-    } catch (const std::bad_alloc&) {
-        result.end = ParseResult::End::NoMemory;
+        batch.text.insert(batch.text.end(), line.begin(), line.end());
+        batch.ends.push_back(batch.text.size());
+        ++source.line;
     }
     bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
-    return result;
+    return true;
 }
 
-void Conversion::ScanRest(std::vector<std::string_view>& tokens, long& lineNumber,
-                          ParseResult& result) {
-    if (!Tallying() && !form_.text.provisional && !form_.text.named) {
-        return;
-    }
-    std::string_view line;
-    ParseResult checked;
-    while (input_.Next(line)) {
-        ++lineNumber;
-        if (!CheckText(line, lineNumber, checked)) {
-            result.end = checked.end;
-            result.line = checked.line;
+void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state) const {
+    const std::size_t fieldCount = fields_.size();
+    const auto length = static_cast<std::size_t>(recordLength_);
+    // After a line that stops the run, the lines are only looked at: the
+    // character set and the decimal marks are decided over the whole table,
+    // also the lines that the run no longer converts.
+    bool looking = batch.sequence > source.stopBatch.load(std::memory_order_relaxed);
+    std::vector<std::string_view>& tokens = state.tokens;
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < batch.ends.size(); ++k) {
+        const std::string_view line(batch.text.data() + begin, batch.ends[k] - begin);
+        begin = batch.ends[k];
+        const long lineNumber = batch.firstLine + static_cast<long>(k);
+        if (const TextFault fault = CheckText(line); fault != TextFault::None) {
+            batch.end.textLine = lineNumber;
+            batch.end.textNotUtf8 = fault == TextFault::NotUtf8;
             return;
         }
+        if (lineNumber == 1 || line.empty()) {
+            continue; // the header, or an empty line
+        }
+        tokens.clear();
+        ForEachToken(line, [&](std::string_view token) {
+            tokens.push_back(token);
+            return tokens.size() <= fieldCount;
+        });
         if (Tallying()) {
-            tokens.clear();
-            ForEachToken(line, [&](std::string_view token) {
-                tokens.push_back(token);
-                return tokens.size() <= fields_.size();
-            });
-            TallyLine(tokens, lineNumber, result.tallies);
+            TallyLine(tokens, lineNumber, state.tallies);
+        }
+        if (looking) {
+            continue;
+        }
+        // A line whose values do not match the header is reported and stops
+        // the run before anything of it reaches the shape set; so does one
+        // with a point that no reader could place.
+        bool stops = tokens.size() != fieldCount;
+        if (!stops) {
+            if (state.scratch.size() <= line.size()) {
+                state.scratch.resize(line.size() + 1);
+            }
+            char* record = batch.records.data() + batch.count * length;
+            double* point = batch.coordinates.data() + batch.count * 2;
+            FormatRecord(tokens, state, record, point);
+            stops = !IsPlaceable(point[0]) || !IsPlaceable(point[1]);
+        }
+        if (!stops) {
+            ++batch.count;
+            continue;
+        }
+        batch.end.stopLine = lineNumber;
+        batch.end.stopText.assign(line);
+        std::uint64_t stopBatch = source.stopBatch.load();
+        while (batch.sequence < stopBatch &&
+               !source.stopBatch.compare_exchange_weak(stopBatch, batch.sequence)) {
+        }
+        if (!Scanning()) {
+            source.stop.store(true, std::memory_order_relaxed);
+            return;
+        }
+        looking = true;
+    }
+}
+
+void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state,
+                              char* record, double* point) const {
+    point[0] = 0.0;
+    point[1] = 0.0;
+    std::memset(record, ' ', static_cast<std::size_t>(recordLength_));
+    char* scratch = state.scratch.data();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const ColumnPlan& plan = state.plans[i];
+        switch (plan.role) {
+        case ColumnPlan::Role::Ignore:
+            break;
+        case ColumnPlan::Role::X:
+            point[0] = NumberValue(tokens[i], plan.mark, scratch);
+            break;
+        case ColumnPlan::Role::Y:
+            point[1] = NumberValue(tokens[i], plan.mark, scratch);
+            break;
+        case ColumnPlan::Role::Attribute:
+            if (plan.kind == FieldKind::String) {
+                // Never cut inside a character of the table's set.
+                const std::string_view token = tokens[i];
+                std::memcpy(record + plan.offset, token.data(),
+                            Cut(token, static_cast<std::size_t>(plan.width)));
+            } else {
+                FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width, record + plan.offset,
+                                  scratch);
+            }
+            break;
         }
     }
 }
 
-bool Conversion::CheckText(std::string_view line, long lineNumber, ParseResult& result) const {
+void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
+                            std::vector<MarkTally>& tallies) {
+    try {
+        ParserState state;
+        // The thread's own copy: nothing the writing side changes shares
+        // its cache lines.
+        state.plans = plan_;
+        state.tokens.reserve(fields_.size() + 1);
+        state.scratch.resize(256);
+        if (Tallying()) {
+            state.tallies.resize(fields_.size());
+        }
+        const std::size_t maxLines = batchRecords_;
+        while (Batch* batch = queue.TakeEmpty()) {
+            if (!ReadChunk(source, queue, *batch, maxLines)) {
+                queue.PutUnused(batch);
+                break;
+            }
+            ParseBatch(*batch, source, state);
+            queue.PutFull(batch);
+        }
+        tallies = std::move(state.tallies);
+    } catch (const std::bad_alloc&) {
+        parserNoMemory_.store(true);
+        queue.Cancel();
+    }
+}
+
+Conversion::TextFault Conversion::CheckText(std::string_view line) const {
     const TextForm& text = form_.text;
     if (text.provisional && Utf8KindOf(line) == Utf8Kind::Invalid) {
-        result.end = ParseResult::End::NotUtf8;
-        result.line = lineNumber;
-        return false;
+        return TextFault::NotUtf8;
     }
     if (text.named && !text.charset.convert && !IsValidLine(line, text.charset)) {
-        result.end = ParseResult::End::NotNamed;
-        result.line = lineNumber;
-        return false;
+        return TextFault::NotNamed;
     }
+    return TextFault::None;
+}
+
+// Asks for the cache lines of [data, data + size) ahead of their use.
+void Prefetch(const char* data, std::size_t size) {
+    constexpr std::size_t kLine = 64;
+    for (std::size_t offset = 0; offset < size; offset += kLine) {
+        __builtin_prefetch(data + offset);
+    }
+    __builtin_prefetch(data + size - 1);
+}
+
+bool Conversion::WriteRecords(const Batch& batch, bool points) {
+    const auto length = static_cast<std::size_t>(recordLength_);
+    const char* records = batch.records.data();
+    for (std::size_t r = 0; r < batch.count; ++r) {
+        // A parser filled the batch on another core: ask for the record
+        // after next now, so its lines are here when the library copies it.
+        if (r + 2 < batch.count) {
+            Prefetch(records + (r + 2) * length, length);
+        }
+        if (!DBFWriteTuple(table_, DBFGetRecordCount(table_),
+                           const_cast<char*>(records + r * length)) ||
+            context_.failed) {
+            return false;
+        }
+        if (points && !WritePoint(batch, r)) {
+            return false;
+        }
+    }
+    // Counted in the run once the batch is written: the parsers read the
+    // run's members next to the count.
+    recordCount_ += static_cast<long>(batch.count);
     return true;
 }
 
-bool Conversion::WriteBatch(const Batch& batch) {
-    const auto length = static_cast<std::size_t>(recordLength_);
-    for (std::size_t r = 0; r < batch.count; ++r) {
-        if (!DBFWriteTuple(table_, DBFGetRecordCount(table_),
-                           const_cast<char*>(batch.records.data() + r * length))) {
-            return false;
+bool Conversion::WritePoint(const Batch& batch, std::size_t r) {
+    point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
+    point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
+    return SHPWriteObject(shapes_, -1, point_) >= 0 && !context_.failed;
+}
+
+void Conversion::WritePoints(BatchQueue& queue) {
+    const HookScope scope(context_);
+    bool stopped = false;
+    while (Batch* batch = queue.TakeFull(1)) {
+        for (std::size_t r = 0; !stopped && r < batch->count; ++r) {
+            if (!WritePoint(*batch, r)) {
+                pointsFailed_.store(true);
+                queue.Cancel();
+                stopped = true;
+            }
         }
-        point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
-        point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
-        if (SHPWriteObject(shapes_, -1, point_) < 0 || context_.failed) {
-            return false;
-        }
-        ++recordCount_;
+        stopped = stopped || batch->end.stopLine != 0;
+        queue.PutEmpty(batch);
     }
-    return true;
 }
 
 ParseResult Conversion::ConvertLines() {
@@ -805,40 +890,100 @@ ParseResult Conversion::ConvertLines() {
         Fail(msg::kNoMemory);
         return {};
     }
-    // The input is read and parsed on a thread of its own while this one
-    // writes through the library, a batch of records at a time.
+    parserNoMemory_ = false;
+    pointsFailed_ = false;
+    // The input is read and parsed on threads of their own while this one
+    // writes through the library, a batch of records at a time, and with
+    // room for it the points on one more thread.
+    const ThreadLayout layout = LayoutForThisThread();
     const auto length = static_cast<std::size_t>(recordLength_);
-    const std::size_t perBatch = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
-    BatchQueue queue(4, perBatch, length);
-    Worker<ParseResult> reader([this, &queue] { return ParseLines(queue); },
-                               [&queue] { queue.Cancel(); });
-    while (Batch* batch = queue.TakeFull()) {
-        if (!verdict_.Decided() && !WriteBatch(*batch)) {
+    batchRecords_ = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
+    const int writers = layout.pointWriter ? 2 : 1;
+    BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords_, length,
+                     writers);
+    LineSource source;
+    std::vector<MarkTally> tallies[2];
+    std::optional<Worker<bool>> parsers[2];
+    for (int p = 0; p < layout.parsers; ++p) {
+        parsers[p].emplace(
+            [this, &queue, &source, &tallies, p] {
+                ParseLines(queue, source, tallies[p]);
+                return true;
+            },
+            [&queue] { queue.Cancel(); });
+    }
+    std::optional<Worker<bool>> pointWriter;
+    if (layout.pointWriter) {
+        pointWriter.emplace(
+            [this, &queue] {
+                WritePoints(queue);
+                return true;
+            },
+            [&queue] { queue.Cancel(); });
+    }
+
+    // The batches in the table's order: what ends the conversion is what
+    // the first of them says.
+    ParseResult parsed;
+    bool stopped = false;
+    bool over = false;
+    while (Batch* batch = over ? nullptr : queue.TakeFull(0)) {
+        const BatchEnd& end = batch->end;
+        if (!stopped && !verdict_.Decided() && !WriteRecords(*batch, !layout.pointWriter)) {
             Fail(context_.noMemory ? msg::kNoMemory : msg::kCannotWrite);
+        }
+        if (end.stopLine != 0 && !stopped) {
+            stopped = true;
+            parsed.end = ParseResult::End::Line;
+            parsed.line = end.stopLine;
+            parsed.errorLine = end.stopText;
+        }
+        // Past a stopping line, the lines count only where they are looked at.
+        if (!stopped || Scanning()) {
+            if (end.textLine != 0) {
+                parsed.end =
+                    end.textNotUtf8 ? ParseResult::End::NotUtf8 : ParseResult::End::NotNamed;
+                parsed.line = end.textLine;
+                over = true;
+            } else if (end.inputEnd && end.readFailed) {
+                parsed.end = ParseResult::End::ReadError;
+            } else if (end.inputEnd && end.decodeFailed) {
+                // The line after the last one read holds the bytes the set
+                // has no character for.
+                parsed.end = ParseResult::End::NotNamed;
+                parsed.line = batch->firstLine + static_cast<long>(batch->ends.size());
+            }
         }
         queue.PutEmpty(batch);
         if (!verdict_.Decided() && Cancelled()) {
             verdict_.Decide(RunOutcome::Cancelled, msg::kCancelled);
         }
-        if (verdict_.Decided()) {
+        if (verdict_.Decided() || over) {
+            source.stop = true;
             queue.Cancel();
         } else if (options_.progress) {
             ReportProgress();
         }
     }
-    ParseResult& parsed = reader.Join();
-    if (context_.failed) {
-        Fail(msg::kCannotWrite);
+    for (auto& parser : parsers) {
+        if (parser) {
+            parser->Join();
+        }
+    }
+    if (pointWriter) {
+        pointWriter->Join();
+    }
+    if (parserNoMemory_) {
+        Fail(msg::kNoMemory);
+    }
+    if (pointsFailed_ || context_.failed) {
+        Fail(context_.noMemory ? msg::kNoMemory : msg::kCannotWrite);
     }
     switch (parsed.end) {
     case ParseResult::End::Input:
-    case ParseResult::End::WriterGaveUp:
         break;
     case ParseResult::End::ReadError:
         Fail(msg::kCannotRead);
-        break;
-    case ParseResult::End::NoMemory:
-        Fail(msg::kNoMemory);
         break;
     case ParseResult::End::Line:
         stoppedLine_ = parsed.line;
@@ -851,6 +996,15 @@ ParseResult Conversion::ConvertLines() {
         Refuse(msg::kNotInCharset);
         break;
     }
+    // The decimal marks the parsers saw, over the whole table.
+    if (Tallying()) {
+        parsed.tallies.assign(fields_.size(), MarkTally{});
+        for (const auto& part : tallies) {
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                parsed.tallies[i].Merge(part[i]);
+            }
+        }
+    }
     mixed_.clear();
     for (std::size_t i = 0; i < parsed.tallies.size(); ++i) {
         if (parsed.tallies[i].Conflicting()) {
@@ -858,7 +1012,7 @@ ParseResult Conversion::ConvertLines() {
                 {i, parsed.tallies[i].firstCommaLine, parsed.tallies[i].firstPointLine});
         }
     }
-    return std::move(parsed);
+    return parsed;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -21,8 +22,14 @@ namespace {
 
 thread_local HookContext* tContext = nullptr;
 
-bool Allowed(const HookContext& context, FileOp op, const std::string& path) {
-    if (context.ops == nullptr || context.ops->Allows(op, path)) {
+bool Allowed(HookContext& context, FileOp op, const std::string& path) {
+    if (context.ops == nullptr || !context.ops->allow) {
+        return true;
+    }
+    // The run's writers may ask at the same time; the seam hears one at a
+    // time.
+    const std::lock_guard lock(context.seam);
+    if (context.ops->Allows(op, path)) {
         return true;
     }
     errno = EIO;

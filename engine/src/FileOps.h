@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct HookContext {
     std::atomic<bool> openFailed{false}; // a file the library asked for could not be opened
     std::atomic<bool> noMemory{false};   // a buffer could not be allocated
     std::vector<BufferedFile*> open;     // handed to the library, not yet closed
+    std::mutex seam;                     // held while the file seam is asked
     SAHooks hooks{};
     // Writes the files' full buffers. Declared last, so that it ends first,
     // but every file waits for its own buffers before it closes.

@@ -1,5 +1,6 @@
 #include "TableText.h"
 
+#include <array>
 #include <cstring>
 
 namespace varnoke {
@@ -63,6 +64,13 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
 bool StartIsUtf8(std::string_view start, bool whole) {
     std::size_t i = 0;
     while (i < start.size()) {
+        // Eight bytes at a time while they are ASCII.
+        std::uint64_t word;
+        if (i + 8 <= start.size() &&
+            (std::memcpy(&word, start.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
         const std::size_t length = SequenceLength(start, i);
         if (length == 0) {
             return !whole && start.size() - i < 4 &&
@@ -104,13 +112,20 @@ bool LooksBinary(std::string_view bytes) {
     // Text holds TAB, the line ends, and now and then a form feed or a stray
     // control character (a NUL ends a line's content, and is allowed); a
     // binary file holds them everywhere.
+    static constexpr auto kCounts = [] {
+        std::array<std::uint8_t, 256> counts{};
+        for (int byte = 0; byte < 0x20; ++byte) {
+            counts[static_cast<std::size_t>(byte)] = 1;
+        }
+        constexpr std::array<int, 7> kTextControls{'\t', '\n', '\r', 0x0B, 0x0C, 0x1A, 0x1B};
+        for (const int byte : kTextControls) {
+            counts[static_cast<std::size_t>(byte)] = 0;
+        }
+        return counts;
+    }();
     std::size_t controls = 0;
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0x0B &&
-            byte != 0x0C && byte != 0x1A && byte != 0x1B) {
-            ++controls;
-        }
+        controls += kCounts[static_cast<unsigned char>(c)];
     }
     return controls > 4 && controls * 64 > bytes.size();
 }

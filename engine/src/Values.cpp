@@ -278,16 +278,16 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
             const std::size_t start = i;
             if (!number.significant) {
                 while (i < size && text[i] == '0') {
+                    scratch[n++] = '0';
                     ++i;
                 }
                 number.leadingZeros += i - start;
                 number.significant = i < size && IsDigit(text[i]);
             }
+            // Copied as they are read: the runs are short.
             while (i < size && IsDigit(text[i])) {
-                ++i;
+                scratch[n++] = text[i++];
             }
-            std::memcpy(scratch + n, text + start, i - start);
-            n += i - start;
             (marked ? number.fractionDigits : number.integerDigits) += i - start;
             signAllowed = false;
             continue;

@@ -21,7 +21,9 @@ enum class FileOp {
 
 struct FileOps {
     // Asked with the operation and the path of the file: the input's path,
-    // or the output name a run's file stands for ("dir/wells.shx").
+    // or the output name a run's file stands for ("dir/wells.shx"). A run
+    // asks from its threads: about output files never two at once, about
+    // the input while it may ask about an output file.
     std::function<bool(FileOp op, const std::string& path)> allow;
     // As on file systems that cannot make unnamed files (FAT, network
     // file systems): the run's files are made under temporary names.

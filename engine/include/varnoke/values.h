@@ -2,6 +2,7 @@
 // attribute writer and the conversion run, so both store the same bytes.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,14 @@ struct MarkTally {
         } else if (evidence == MarkEvidence::Point && firstPointLine == 0) {
             firstPointLine = line;
         }
+    }
+    // Takes in the tally of other lines of the same column.
+    void Merge(const MarkTally& other) {
+        const auto first = [](long a, long b) {
+            return a == 0 ? b : (b == 0 ? a : std::min(a, b));
+        };
+        firstCommaLine = first(firstCommaLine, other.firstCommaLine);
+        firstPointLine = first(firstPointLine, other.firstPointLine);
     }
     // The decimal comma when some token showed it and none contradicted it;
     // otherwise the decimal point.

@@ -1,0 +1,137 @@
+// A run converts with one parser and one writer on fewer than four CPUs,
+// and with two parsers and the point writes on a thread of their own on
+// more. The tables here span many batches, with the lines that end or
+// restart a run late in them: both layouts must leave the same bytes and
+// say the same.
+#include <varnoke/engine.h>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+// Runs `work` with this thread (and the threads it starts) on at most
+// `cpus` of the CPUs it may use now; the old set is back afterwards.
+template <typename Work> void OnCpus(int cpus, Work&& work) {
+    cpu_set_t old;
+    ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof old, &old), 0);
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+        if (CPU_ISSET(cpu, &old)) {
+            CPU_SET(cpu, &fewer);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof fewer, &fewer), 0);
+    work();
+    ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof old, &old), 0);
+}
+
+int UsableCpus() {
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// 60,000 lines of about 60 bytes: a record of 1 + 250 + 18 + 18 bytes
+// makes a batch of about 1,800 lines, so the table fills some 30 batches.
+std::string Table(const std::string& late, long lateLine) {
+    std::string table = "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\n";
+    for (long line = 2; line <= 60000; ++line) {
+        if (line == lateLine) {
+            table += late;
+            continue;
+        }
+        const std::string n = std::to_string(line);
+        table += "well " + n + "\t" + n + ".25\t-" + n + ".5\t" + std::to_string(line % 997) +
+                 ".125\t" + n + "\n";
+        if (line % 7919 == 0) {
+            table += "\n"; // empty lines count as lines
+        }
+    }
+    return table;
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string late; // a line put in at `line`
+    long line;
+    RunOutcome outcome;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ThreadLayoutTest : public TempDirTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    struct Run {
+        RunResult result;
+        std::vector<std::string> messages;
+        std::vector<std::string> files; // .shp, .shx, .dbf, .cpg, .LOG
+    };
+
+    Run Convert(const std::string& input, const std::string& base) {
+        messages.clear();
+        Run run;
+        run.result = RunConversion(
+            Path(base + ".shp"), input,
+            MakeFields(
+                {{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}, {"COUNT", "I"}}),
+            Recorder());
+        run.messages = messages;
+        for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
+            const std::string path = Path(base + extension);
+            run.files.push_back(Exists(path) ? Read(path) : std::string("(none)"));
+        }
+        return run;
+    }
+};
+
+TEST_P(ThreadLayoutTest, BothLayoutsLeaveTheSameSet) {
+    if (UsableCpus() < 4) {
+        GTEST_SKIP() << "fewer than four CPUs: only one layout can run here";
+    }
+    const LayoutCase& c = GetParam();
+    const std::string input = Write("in.txt", Table(c.late, c.line));
+    Run few;
+    OnCpus(2, [&] { few = Convert(input, "few"); });
+    const Run many = Convert(input, "many");
+
+    EXPECT_EQ(few.result.outcome, c.outcome);
+    EXPECT_EQ(many.result.outcome, few.result.outcome);
+    EXPECT_EQ(many.result.line, few.result.line);
+    EXPECT_EQ(many.result.recordCount, few.result.recordCount);
+    EXPECT_EQ(many.result.mixedColumns.size(), few.result.mixedColumns.size());
+    EXPECT_EQ(many.result.charset.cpg, few.result.charset.cpg);
+    EXPECT_EQ(many.messages, few.messages);
+    ASSERT_EQ(many.files.size(), few.files.size());
+    for (std::size_t i = 0; i < few.files.size(); ++i) {
+        EXPECT_TRUE(many.files[i] == few.files[i]) << "file " << i << " differs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ThreadLayoutTest,
+    ::testing::Values(
+        LayoutCase{"whole", "", 0, RunOutcome::Completed},
+        LayoutCase{"short_line_late", "short\t1\n", 47011, RunOutcome::Stopped},
+        LayoutCase{"point_that_cannot_be_placed", "far\t1e999\t2\t3\t4\n", 33333,
+                   RunOutcome::Stopped},
+        LayoutCase{"decimal_comma_late_conflicts", "late\t12,5\t3\t4\t5\n", 52000,
+                   RunOutcome::Completed},
+        LayoutCase{"latin1_byte_late", "M\xFCller\t1\t2\t3\t4\n", 58000, RunOutcome::Completed},
+        LayoutCase{"utf8_then_latin1", "M\xC3\xBCller\t1\t2\t3\t4\nM\xFCller\t1\t2\t3\t4\n", 40000,
+                   RunOutcome::Refused}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace varnoke::test
