@@ -7,9 +7,7 @@ namespace varnoke {
 inline constexpr int IDD_MAIN_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
 
-// The dialog commands every dialog knows.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+// Controls that no code refers to: labels and group boxes.
 inline constexpr int IDC_STATIC = -1;
 
 // Controls of the main dialog.

@@ -1,7 +1,8 @@
 // A dialog built from a dialog template, with the Windows dialog's manners:
 // controls placed in dialog units of the dialog's font, tab order and groups
 // from the template, control notifications routed through a message map,
-// Enter as the OK command and Esc, "Close" and the close box as IDCANCEL.
+// Enter as the OK command and Esc, "Close" and the close box as the Cancel
+// command.
 #pragma once
 
 #include <functional>
@@ -15,17 +16,12 @@
 #include <QString>
 
 #include "DialogTemplate.h"
+#include "WindowSystem.h"
 
 class QAbstractButton;
 class QListWidget;
 
 namespace varnoke {
-
-// Notification codes of the controls.
-inline constexpr int BN_CLICKED = 0;
-inline constexpr int LBN_SELCHANGE = 1;
-// The list box's answer when no item is selected.
-inline constexpr int LB_ERR = -1;
 
 // Dialog base units of a font: the average width of the letters A to Z and
 // a to z, rounded, and the font's height.
@@ -50,7 +46,7 @@ QFont ResolveDialogFont(const DialogTemplate& dialogTemplate,
 QFont ResolveDialogFont(const DialogTemplate& dialogTemplate);
 
 // The icon group `id` from the program's resources, in all its sizes.
-QIcon LoadIcon(int id);
+QIcon LoadIconGroup(int id);
 
 class CDialog : public QDialog {
     Q_OBJECT
@@ -58,7 +54,7 @@ class CDialog : public QDialog {
 public:
     explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
 
-    // Runs the dialog modally; IDOK or IDCANCEL, as it was ended.
+    // Runs the dialog modally; win::kIdOk or win::kIdCancel, as it was ended.
     int DoModal();
 
     // The first control with `id`, or null.
@@ -68,7 +64,7 @@ public:
     DialogBaseUnits BaseUnits() const { return baseUnits_; }
 
 public slots:
-    // Esc and the window's close box send IDCANCEL.
+    // Esc and the window's close box send win::kIdCancel.
     void reject() override;
 
 protected:
@@ -83,7 +79,7 @@ protected:
     // The message map: calls the handler of `code` from control `id` and
     // returns true, or returns false when the map has no entry for it.
     virtual bool OnCmdMsg(int id, int code) = 0;
-    // IDOK and IDCANCEL that the message map does not handle.
+    // win::kIdOk and win::kIdCancel where the message map does not handle them.
     virtual void OnOK();
     virtual void OnCancel();
     void EndDialog(int result);
@@ -93,7 +89,7 @@ protected:
         Q_ASSERT(member != nullptr);
     }
 
-    // The list box's selected item (LB_GETCURSEL), LB_ERR when none is
+    // The list box's selected item (LB_GETCURSEL), win::kLbErr when none is
     // selected. The list's current item does not count: an item view makes
     // its first item current, unselected, when it takes the focus.
     static int GetCurSel(const QListWidget* list);

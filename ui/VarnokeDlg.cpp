@@ -42,20 +42,20 @@ public:
 // system draws the minimised window and the dragged icon from the window
 // icon. IDCANCEL has none either and ends the dialog.
 const CVarnokeDlg::MessageMapEntry CVarnokeDlg::kMessageMap[] = {
-    {BN_CLICKED, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt},
-    {BN_CLICKED, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp},
-    {LBN_SELCHANGE, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields},
-    {BN_CLICKED, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDOK, &CVarnokeDlg::OnBnClickedOk},
+    {win::kBnClicked, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt},
+    {win::kBnClicked, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp},
+    {win::kLbnSelChange, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields},
+    {win::kBnClicked, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption},
+    {win::kBnClicked, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption},
+    {win::kBnClicked, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption},
+    {win::kBnClicked, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption},
+    {win::kBnClicked, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption},
+    {win::kBnClicked, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption},
+    {win::kBnClicked, win::kIdOk, &CVarnokeDlg::OnBnClickedOk},
 };
 
 CVarnokeDlg::CVarnokeDlg(QWidget* parent) : CDialog(kMainDialog, parent) {
-    m_hIcon = LoadIcon(IDR_MAINFRAME);
+    m_hIcon = LoadIconGroup(IDR_MAINFRAME);
     InitDialog();
 }
 
@@ -125,7 +125,7 @@ void CVarnokeDlg::OnBnClickedBrowseShp() {
 
 void CVarnokeDlg::OnLbnSelchangeFields() {
     const int selected = GetCurSel(m_listFields);
-    if (selected == LB_ERR) {
+    if (selected == win::kLbErr) {
         return;
     }
     const FieldInfo& field = fields[static_cast<std::size_t>(selected)];
@@ -139,7 +139,7 @@ void CVarnokeDlg::OnLbnSelchangeFields() {
 
 void CVarnokeDlg::OnBnClickedFieldOption() {
     const int selected = GetCurSel(m_listFields);
-    if (selected == LB_ERR) {
+    if (selected == win::kLbErr) {
         return;
     }
     FieldInfo& field = fields[static_cast<std::size_t>(selected)];
