@@ -140,11 +140,20 @@ QWidget* CDialog::GetDlgItem(int id) const {
     return nullptr;
 }
 
+void CDialog::setVisible(bool visible) {
+    if (visible && !initialised_) {
+        initialised_ = true;
+        InitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
 void CDialog::reject() {
-    OnCommand(win::kIdCancel, win::kBnClicked);
+    (this->*HandlerOf(win::kIdCancel, win::kBnClicked))();
 }
 
 void CDialog::InitDialog() {
+    ConnectMessageMap();
     if (!OnInitDialog()) {
         return;
     }
@@ -155,6 +164,41 @@ void CDialog::InitDialog() {
             break;
         }
     }
+}
+
+void CDialog::ConnectMessageMap() {
+    for (const Notifier& notifier : notifiers_) {
+        const Handler handler = HandlerOf(notifier.id, notifier.code);
+        if (handler == nullptr) {
+            continue;
+        }
+        if (notifier.code == win::kBnClicked) {
+            // clicked comes after an automatic check box or radio button has
+            // toggled itself.
+            connect(static_cast<QAbstractButton*>(notifier.control), &QAbstractButton::clicked,
+                    this, handler);
+        } else {
+            // Only the user's changes reach the handler: the list's own
+            // changes are made with its signals blocked.
+            connect(static_cast<QListWidget*>(notifier.control), &QListWidget::itemSelectionChanged,
+                    this, handler);
+        }
+    }
+}
+
+CDialog::Handler CDialog::HandlerOf(int id, int code) const {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.code == code && entry.id == id) {
+            return entry.handler;
+        }
+    }
+    if (code == win::kBnClicked && id == win::kIdOk) {
+        return &CDialog::OnOK;
+    }
+    if (code == win::kBnClicked && id == win::kIdCancel) {
+        return &CDialog::OnCancel;
+    }
+    return nullptr;
 }
 
 bool CDialog::OnInitDialog() {
@@ -267,7 +311,7 @@ QWidget* CDialog::CreatePushButton(const ControlTemplate& control) {
     // A focused push button takes Enter itself.
     button->setAutoDefault(true);
     button->setFocusPolicy(FocusPolicyFor(control));
-    NotifyClicked(button, control.id);
+    notifiers_.push_back({control.id, win::kBnClicked, button});
     return button;
 }
 
@@ -305,11 +349,7 @@ QWidget* CDialog::CreateListBox(const ControlTemplate& control) {
     }
     list->setFocusPolicy(FocusPolicyFor(control));
     if (control.style & win::kLbsNotify) {
-        const int id = control.id;
-        // Only the user's changes reach this: the list's own changes are
-        // made with its signals blocked.
-        connect(list, &QListWidget::itemSelectionChanged, this,
-                [this, id] { OnCommand(id, win::kLbnSelChange); });
+        notifiers_.push_back({control.id, win::kLbnSelChange, list});
     }
     return list;
 }
@@ -317,7 +357,7 @@ QWidget* CDialog::CreateListBox(const ControlTemplate& control) {
 QWidget* CDialog::CreateCheckBox(const ControlTemplate& control) {
     auto* box = new QCheckBox(QString::fromUtf8(control.text), this);
     box->setFocusPolicy(FocusPolicyFor(control));
-    NotifyClicked(box, control.id);
+    notifiers_.push_back({control.id, win::kBnClicked, box});
     return box;
 }
 
@@ -325,15 +365,8 @@ QWidget* CDialog::CreateRadioButton(const ControlTemplate& control) {
     auto* button = new QRadioButton(QString::fromUtf8(control.text), this);
     button->setAutoExclusive(false); // its group makes it exclusive
     button->setFocusPolicy(FocusPolicyFor(control));
-    NotifyClicked(button, control.id);
+    notifiers_.push_back({control.id, win::kBnClicked, button});
     return button;
-}
-
-void CDialog::NotifyClicked(QAbstractButton* button, int id) {
-    // clicked comes after an automatic check box or radio button has
-    // toggled itself.
-    connect(button, &QAbstractButton::clicked, this,
-            [this, id] { OnCommand(id, win::kBnClicked); });
 }
 
 void CDialog::SetDefaultButton(const DialogTemplate& dialogTemplate) {
@@ -348,17 +381,6 @@ void CDialog::SetDefaultButton(const DialogTemplate& dialogTemplate) {
     }
     if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(defaultId))) {
         button->setDefault(true);
-    }
-}
-
-void CDialog::OnCommand(int id, int code) {
-    if (OnCmdMsg(id, code)) {
-        return;
-    }
-    if (code == win::kBnClicked && id == win::kIdOk) {
-        OnOK();
-    } else if (code == win::kBnClicked && id == win::kIdCancel) {
-        OnCancel();
     }
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -63,29 +65,52 @@ public:
     const std::vector<std::pair<int, QWidget*>>& Controls() const { return items_; }
     DialogBaseUnits BaseUnits() const { return baseUnits_; }
 
+    // The first time the dialog is shown, by DoModal or show(), it is
+    // initialised before it appears (WM_INITDIALOG): the message map is
+    // connected, OnInitDialog runs and, when it returns true, the focus goes
+    // to the first tab stop.
+    void setVisible(bool visible) override;
+
 public slots:
     // Esc and the window's close box send win::kIdCancel.
     void reject() override;
 
 protected:
-    // Initialises the dialog (WM_INITDIALOG). A derived dialog calls it as
-    // the last step of its constructor; the controls exist from then on.
-    void InitDialog();
+    using Handler = void (CDialog::*)();
+    // A message map's entry: notification `code` from control `id` goes to
+    // `handler`.
+    struct MessageMapEntry {
+        int code;
+        int id;
+        Handler handler;
+    };
+    // An entry whose handler is a slot of the derived dialog.
+    template <class Dialog>
+    static constexpr MessageMapEntry MapEntry(int code, int id, void (Dialog::*handler)()) {
+        static_assert(std::is_base_of_v<CDialog, Dialog>);
+        return {code, id, static_cast<Handler>(handler)};
+    }
+    // The dialog's message map. Each control's notification is connected to
+    // the handler of the first entry that names it, once, when the dialog is
+    // initialised; win::kIdOk and win::kIdCancel without an entry go to OnOK
+    // and OnCancel.
+    virtual std::span<const MessageMapEntry> GetMessageMap() const { return {}; }
+
     // Binds the controls; true leaves the focus to the first tab stop.
     virtual bool OnInitDialog();
     virtual void DoDataExchange() {}
     bool UpdateData(bool saveAndValidate = true);
 
-    // The message map: calls the handler of `code` from control `id` and
-    // returns true, or returns false when the map has no entry for it.
-    virtual bool OnCmdMsg(int id, int code) = 0;
-    // win::kIdOk and win::kIdCancel where the message map does not handle them.
     virtual void OnOK();
     virtual void OnCancel();
     void EndDialog(int result);
 
+    // Binds `member` to the control `id` at the first exchange; a bound
+    // member stays bound.
     template <class Control> void DDX_Control(int id, Control*& member) {
-        member = qobject_cast<Control*>(GetDlgItem(id));
+        if (member == nullptr) {
+            member = qobject_cast<Control*>(GetDlgItem(id));
+        }
         Q_ASSERT(member != nullptr);
     }
 
@@ -103,6 +128,13 @@ protected:
     static void SetCheck(QAbstractButton* button, bool checked);
 
 private:
+    // A control that notifies the dialog, with the code it sends.
+    struct Notifier {
+        int id;
+        int code;
+        QWidget* control;
+    };
+
     void CreateControls(const DialogTemplate& dialogTemplate);
     QWidget* CreateControl(const ControlTemplate& control);
     QWidget* CreatePushButton(const ControlTemplate& control);
@@ -112,14 +144,18 @@ private:
     QWidget* CreateListBox(const ControlTemplate& control);
     QWidget* CreateCheckBox(const ControlTemplate& control);
     QWidget* CreateRadioButton(const ControlTemplate& control);
-    void NotifyClicked(QAbstractButton* button, int id);
     void SetDefaultButton(const DialogTemplate& dialogTemplate);
 
-    // Routes WM_COMMAND: the message map first, then the default commands.
-    void OnCommand(int id, int code);
+    void InitDialog();
+    void ConnectMessageMap();
+    // The handler of `code` from `id`: the message map's, else the default
+    // command's, else null.
+    Handler HandlerOf(int id, int code) const;
 
     DialogBaseUnits baseUnits_;
     std::vector<std::pair<int, QWidget*>> items_;
+    std::vector<Notifier> notifiers_;
+    bool initialised_ = false;
 };
 
 } // namespace varnoke

@@ -42,21 +42,24 @@ public:
 // system draws the minimised window and the dragged icon from the window
 // icon. IDCANCEL has none either and ends the dialog.
 const CVarnokeDlg::MessageMapEntry CVarnokeDlg::kMessageMap[] = {
-    {win::kBnClicked, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt},
-    {win::kBnClicked, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp},
-    {win::kLbnSelChange, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields},
-    {win::kBnClicked, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption},
-    {win::kBnClicked, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption},
-    {win::kBnClicked, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption},
-    {win::kBnClicked, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption},
-    {win::kBnClicked, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption},
-    {win::kBnClicked, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption},
-    {win::kBnClicked, win::kIdOk, &CVarnokeDlg::OnBnClickedOk},
+    MapEntry(win::kBnClicked, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt),
+    MapEntry(win::kBnClicked, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp),
+    MapEntry(win::kLbnSelChange, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields),
+    MapEntry(win::kBnClicked, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, win::kIdOk, &CVarnokeDlg::OnBnClickedOk),
 };
+
+std::span<const CDialog::MessageMapEntry> CVarnokeDlg::GetMessageMap() const {
+    return kMessageMap;
+}
 
 CVarnokeDlg::CVarnokeDlg(QWidget* parent) : CDialog(kMainDialog, parent) {
     m_hIcon = LoadIconGroup(IDR_MAINFRAME);
-    InitDialog();
 }
 
 bool CVarnokeDlg::OnInitDialog() {
@@ -76,16 +79,6 @@ void CVarnokeDlg::DoDataExchange() {
     DDX_Control(IDC_RAD_STRING, m_radString);
     DDX_Control(IDC_RAD_INTEGER, m_radInteger);
     DDX_Control(IDC_RAD_FLOAT, m_radFloat);
-}
-
-bool CVarnokeDlg::OnCmdMsg(int id, int code) {
-    for (const MessageMapEntry& entry : kMessageMap) {
-        if (entry.code == code && entry.id == id) {
-            (this->*entry.handler)();
-            return true;
-        }
-    }
-    return false;
 }
 
 void CVarnokeDlg::ShowMessage(const QString& text) {

@@ -24,9 +24,9 @@ public:
     const FieldList& Fields() const { return fields; }
 
 protected:
+    std::span<const MessageMapEntry> GetMessageMap() const override;
     bool OnInitDialog() override;
     void DoDataExchange() override;
-    bool OnCmdMsg(int id, int code) override;
 
 private slots:
     void OnBnClickedBrowseTxt();
@@ -36,11 +36,6 @@ private slots:
     void OnBnClickedOk();
 
 private:
-    struct MessageMapEntry {
-        int code;
-        int id;
-        void (CVarnokeDlg::*handler)();
-    };
     static const MessageMapEntry kMessageMap[];
 
     // The user message, for the dialog and for the engine it calls.
