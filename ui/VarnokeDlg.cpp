@@ -59,13 +59,13 @@ std::span<const CDialog::MessageMapEntry> CVarnokeDlg::GetMessageMap() const {
 }
 
 CVarnokeDlg::CVarnokeDlg(QWidget* parent) : CDialog(kMainDialog, parent) {
-    m_hIcon = LoadIconGroup(IDR_MAINFRAME);
+    m_icon = LoadIconGroup(IDR_MAINFRAME);
 }
 
 bool CVarnokeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // One icon for the caption, the task bar and the window switcher.
-    setWindowIcon(m_hIcon);
+    setWindowIcon(m_icon);
     return true;
 }
 

@@ -42,7 +42,7 @@ private:
     void ShowMessage(const QString& text);
     UserMessage Message();
 
-    QIcon m_hIcon;
+    QIcon m_icon;
     QLineEdit* m_editShp = nullptr;
     QLineEdit* m_editTxt = nullptr;
     QListWidget* m_listFields = nullptr;
