@@ -23,7 +23,4 @@ inline constexpr int IDC_RAD_FLOAT = 1008;
 inline constexpr int IDC_EDIT_SHP = 1009;
 inline constexpr int IDC_BTN_SHP = 1010;
 
-// The help command; the program installs no help file.
-inline constexpr int ID_HELP = 57670;
-
 } // namespace varnoke

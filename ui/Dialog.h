@@ -66,9 +66,9 @@ public:
     DialogBaseUnits BaseUnits() const { return baseUnits_; }
 
     // The first time the dialog is shown, by DoModal or show(), it is
-    // initialised before it appears (WM_INITDIALOG): the message map is
-    // connected, OnInitDialog runs and, when it returns true, the focus goes
-    // to the first tab stop.
+    // initialised before it appears: the message map is connected,
+    // OnInitDialog runs and, when it returns true, the focus goes to the
+    // first tab stop.
     void setVisible(bool visible) override;
 
 public slots:

@@ -38,9 +38,8 @@ public:
 
 } // namespace
 
-// The message map. WM_PAINT and WM_QUERYDRAGICON have no entry: the window
-// system draws the minimised window and the dragged icon from the window
-// icon. IDCANCEL has none either and ends the dialog.
+// The message map. "Close", Esc and the close box have no entry: the layer's
+// OnCancel ends the dialog.
 const CVarnokeDlg::MessageMapEntry CVarnokeDlg::kMessageMap[] = {
     MapEntry(win::kBnClicked, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt),
     MapEntry(win::kBnClicked, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp),
