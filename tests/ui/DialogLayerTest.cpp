@@ -32,8 +32,18 @@ constexpr ControlTemplate kControls[] = {
 };
 
 constexpr DialogTemplate kTemplate{
-    1, "Layer",   0, 0, 160, 100, "Sans", 9, 400, win::kWsPopup | win::kWsCaption | win::kWsSysMenu,
-    0, kControls,
+    .id = 1,
+    .caption = "Layer",
+    .x = 0,
+    .y = 0,
+    .cx = 160,
+    .cy = 100,
+    .fontFace = "",
+    .pointSize = 9,
+    .weight = 400,
+    .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu,
+    .exStyle = 0,
+    .controls = kControls,
 };
 
 // Notes each handler it reaches in `events`.
