@@ -7,9 +7,7 @@ namespace varnoke {
 inline constexpr int IDD_MAIN_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
 
-// The dialog commands every dialog knows.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+// Controls that no code refers to: labels and group boxes.
 inline constexpr int IDC_STATIC = -1;
 
 // Controls of the main dialog.
@@ -24,8 +22,5 @@ inline constexpr int IDC_RAD_INTEGER = 1007;
 inline constexpr int IDC_RAD_FLOAT = 1008;
 inline constexpr int IDC_EDIT_SHP = 1009;
 inline constexpr int IDC_BTN_SHP = 1010;
-
-// The help command; the program installs no help file.
-inline constexpr int ID_HELP = 57670;
 
 } // namespace varnoke

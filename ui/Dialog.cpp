@@ -18,8 +18,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "resource.h"
-
 namespace varnoke {
 namespace {
 
@@ -36,26 +34,26 @@ const FontSubstitute kFontSubstitutes[] = {
 
 Qt::WindowFlags WindowFlagsFor(std::uint32_t style) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION) {
+    if ((style & win::kWsCaption) == win::kWsCaption) {
         flags |= Qt::WindowTitleHint;
     }
-    if (style & WS_SYSMENU) {
+    if (style & win::kWsSysMenu) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (style & WS_MINIMIZEBOX) {
+        if (style & win::kWsMinimizeBox) {
             flags |= Qt::WindowMinimizeButtonHint;
         }
-        if (style & WS_MAXIMIZEBOX) {
+        if (style & win::kWsMaximizeBox) {
             flags |= Qt::WindowMaximizeButtonHint;
         }
     }
-    if (!(style & WS_THICKFRAME)) {
+    if (!(style & win::kWsThickFrame)) {
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     }
     return flags;
 }
 
 Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& control) {
-    return (control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
+    return (control.style & win::kWsTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
 } // namespace
@@ -107,7 +105,7 @@ QFont ResolveDialogFont(const DialogTemplate& dialogTemplate) {
         dialogTemplate, [](const QString& family) { return QFontDatabase::hasFamily(family); });
 }
 
-QIcon LoadIcon(int id) {
+QIcon LoadIconGroup(int id) {
     QIcon icon;
     const QDir group(QStringLiteral(":/icon/%1").arg(id));
     for (const QString& name : group.entryList(QDir::Files, QDir::Name)) {
@@ -119,7 +117,7 @@ QIcon LoadIcon(int id) {
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent, WindowFlagsFor(dialogTemplate.style)) {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-    if (dialogTemplate.style & DS_SETFONT) {
+    if (dialogTemplate.style & win::kDsSetFont) {
         setFont(ResolveDialogFont(dialogTemplate));
     }
     baseUnits_ = BaseUnitsOf(font());
@@ -142,11 +140,20 @@ QWidget* CDialog::GetDlgItem(int id) const {
     return nullptr;
 }
 
+void CDialog::setVisible(bool visible) {
+    if (visible && !initialised_) {
+        initialised_ = true;
+        InitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
 void CDialog::reject() {
-    OnCommand(IDCANCEL, BN_CLICKED);
+    (this->*HandlerOf(win::kIdCancel, win::kBnClicked))();
 }
 
 void CDialog::InitDialog() {
+    ConnectMessageMap();
     if (!OnInitDialog()) {
         return;
     }
@@ -157,6 +164,41 @@ void CDialog::InitDialog() {
             break;
         }
     }
+}
+
+void CDialog::ConnectMessageMap() {
+    for (const Notifier& notifier : notifiers_) {
+        const Handler handler = HandlerOf(notifier.id, notifier.code);
+        if (handler == nullptr) {
+            continue;
+        }
+        if (notifier.code == win::kBnClicked) {
+            // clicked comes after an automatic check box or radio button has
+            // toggled itself.
+            connect(static_cast<QAbstractButton*>(notifier.control), &QAbstractButton::clicked,
+                    this, handler);
+        } else {
+            // Only the user's changes reach the handler: the list's own
+            // changes are made with its signals blocked.
+            connect(static_cast<QListWidget*>(notifier.control), &QListWidget::itemSelectionChanged,
+                    this, handler);
+        }
+    }
+}
+
+CDialog::Handler CDialog::HandlerOf(int id, int code) const {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.code == code && entry.id == id) {
+            return entry.handler;
+        }
+    }
+    if (code == win::kBnClicked && id == win::kIdOk) {
+        return &CDialog::OnOK;
+    }
+    if (code == win::kBnClicked && id == win::kIdCancel) {
+        return &CDialog::OnCancel;
+    }
+    return nullptr;
 }
 
 bool CDialog::OnInitDialog() {
@@ -171,12 +213,12 @@ bool CDialog::UpdateData(bool /*saveAndValidate*/) {
 
 void CDialog::OnOK() {
     if (UpdateData(true)) {
-        EndDialog(IDOK);
+        EndDialog(win::kIdOk);
     }
 }
 
 void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
+    EndDialog(win::kIdCancel);
 }
 
 void CDialog::EndDialog(int result) {
@@ -185,7 +227,7 @@ void CDialog::EndDialog(int result) {
 
 int CDialog::GetCurSel(const QListWidget* list) {
     const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? LB_ERR : list->row(selected.front());
+    return selected.isEmpty() ? win::kLbErr : list->row(selected.front());
 }
 
 void CDialog::ResetContent(QListWidget* list) {
@@ -219,7 +261,7 @@ void CDialog::CreateControls(const DialogTemplate& dialogTemplate) {
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& control : dialogTemplate.controls) {
         // A group runs from a control with WS_GROUP up to the next one.
-        if (control.style & WS_GROUP) {
+        if (control.style & win::kWsGroup) {
             radioGroup = nullptr;
         }
         QWidget* widget = CreateControl(control);
@@ -269,7 +311,7 @@ QWidget* CDialog::CreatePushButton(const ControlTemplate& control) {
     // A focused push button takes Enter itself.
     button->setAutoDefault(true);
     button->setFocusPolicy(FocusPolicyFor(control));
-    NotifyClicked(button, control.id);
+    notifiers_.push_back({control.id, win::kBnClicked, button});
     return button;
 }
 
@@ -289,7 +331,7 @@ QWidget* CDialog::CreateStaticText(const ControlTemplate& control) {
 
 QWidget* CDialog::CreateEdit(const ControlTemplate& control) {
     auto* edit = new QLineEdit(QString::fromUtf8(control.text), this);
-    edit->setFrame((control.style & WS_BORDER) != 0);
+    edit->setFrame((control.style & win::kWsBorder) != 0);
     edit->setFocusPolicy(FocusPolicyFor(control));
     return edit;
 }
@@ -297,21 +339,17 @@ QWidget* CDialog::CreateEdit(const ControlTemplate& control) {
 QWidget* CDialog::CreateListBox(const ControlTemplate& control) {
     auto* list = new QListWidget(this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSortingEnabled((control.style & LBS_SORT) != 0);
-    list->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                  : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy((control.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                    : Qt::ScrollBarAlwaysOff);
-    if (!(control.style & WS_BORDER)) {
+    list->setSortingEnabled((control.style & win::kLbsSort) != 0);
+    list->setVerticalScrollBarPolicy((control.style & win::kWsVScroll) ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy((control.style & win::kWsHScroll) ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
+    if (!(control.style & win::kWsBorder)) {
         list->setFrameShape(QFrame::NoFrame);
     }
     list->setFocusPolicy(FocusPolicyFor(control));
-    if (control.style & LBS_NOTIFY) {
-        const int id = control.id;
-        // Only the user's changes reach this: the list's own changes are
-        // made with its signals blocked.
-        connect(list, &QListWidget::itemSelectionChanged, this,
-                [this, id] { OnCommand(id, LBN_SELCHANGE); });
+    if (control.style & win::kLbsNotify) {
+        notifiers_.push_back({control.id, win::kLbnSelChange, list});
     }
     return list;
 }
@@ -319,7 +357,7 @@ QWidget* CDialog::CreateListBox(const ControlTemplate& control) {
 QWidget* CDialog::CreateCheckBox(const ControlTemplate& control) {
     auto* box = new QCheckBox(QString::fromUtf8(control.text), this);
     box->setFocusPolicy(FocusPolicyFor(control));
-    NotifyClicked(box, control.id);
+    notifiers_.push_back({control.id, win::kBnClicked, box});
     return box;
 }
 
@@ -327,39 +365,22 @@ QWidget* CDialog::CreateRadioButton(const ControlTemplate& control) {
     auto* button = new QRadioButton(QString::fromUtf8(control.text), this);
     button->setAutoExclusive(false); // its group makes it exclusive
     button->setFocusPolicy(FocusPolicyFor(control));
-    NotifyClicked(button, control.id);
+    notifiers_.push_back({control.id, win::kBnClicked, button});
     return button;
-}
-
-void CDialog::NotifyClicked(QAbstractButton* button, int id) {
-    // clicked comes after an automatic check box or radio button has
-    // toggled itself.
-    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id, BN_CLICKED); });
 }
 
 void CDialog::SetDefaultButton(const DialogTemplate& dialogTemplate) {
     // The default command is the one of the button with the default style,
     // else IDOK; Enter sends it wherever the focus is not on a push button.
-    int defaultId = IDOK;
+    int defaultId = win::kIdOk;
     for (const ControlTemplate& control : dialogTemplate.controls) {
-        if (control.kind == ControlKind::PushButton && (control.style & BS_DEFPUSHBUTTON)) {
+        if (control.kind == ControlKind::PushButton && (control.style & win::kBsDefPushButton)) {
             defaultId = control.id;
             break;
         }
     }
     if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(defaultId))) {
         button->setDefault(true);
-    }
-}
-
-void CDialog::OnCommand(int id, int code) {
-    if (OnCmdMsg(id, code)) {
-        return;
-    }
-    if (code == BN_CLICKED && id == IDOK) {
-        OnOK();
-    } else if (code == BN_CLICKED && id == IDCANCEL) {
-        OnCancel();
     }
 }
 

@@ -1,10 +1,13 @@
 // A dialog built from a dialog template, with the Windows dialog's manners:
 // controls placed in dialog units of the dialog's font, tab order and groups
 // from the template, control notifications routed through a message map,
-// Enter as the OK command and Esc, "Close" and the close box as IDCANCEL.
+// Enter as the OK command and Esc, "Close" and the close box as the Cancel
+// command.
 #pragma once
 
 #include <functional>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,17 +18,12 @@
 #include <QString>
 
 #include "DialogTemplate.h"
+#include "WindowSystem.h"
 
 class QAbstractButton;
 class QListWidget;
 
 namespace varnoke {
-
-// Notification codes of the controls.
-inline constexpr int BN_CLICKED = 0;
-inline constexpr int LBN_SELCHANGE = 1;
-// The list box's answer when no item is selected.
-inline constexpr int LB_ERR = -1;
 
 // Dialog base units of a font: the average width of the letters A to Z and
 // a to z, rounded, and the font's height.
@@ -50,7 +48,7 @@ QFont ResolveDialogFont(const DialogTemplate& dialogTemplate,
 QFont ResolveDialogFont(const DialogTemplate& dialogTemplate);
 
 // The icon group `id` from the program's resources, in all its sizes.
-QIcon LoadIcon(int id);
+QIcon LoadIconGroup(int id);
 
 class CDialog : public QDialog {
     Q_OBJECT
@@ -58,7 +56,7 @@ class CDialog : public QDialog {
 public:
     explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
 
-    // Runs the dialog modally; IDOK or IDCANCEL, as it was ended.
+    // Runs the dialog modally; win::kIdOk or win::kIdCancel, as it was ended.
     int DoModal();
 
     // The first control with `id`, or null.
@@ -67,33 +65,56 @@ public:
     const std::vector<std::pair<int, QWidget*>>& Controls() const { return items_; }
     DialogBaseUnits BaseUnits() const { return baseUnits_; }
 
+    // The first time the dialog is shown, by DoModal or show(), it is
+    // initialised before it appears: the message map is connected,
+    // OnInitDialog runs and, when it returns true, the focus goes to the
+    // first tab stop.
+    void setVisible(bool visible) override;
+
 public slots:
-    // Esc and the window's close box send IDCANCEL.
+    // Esc and the window's close box send win::kIdCancel.
     void reject() override;
 
 protected:
-    // Initialises the dialog (WM_INITDIALOG). A derived dialog calls it as
-    // the last step of its constructor; the controls exist from then on.
-    void InitDialog();
+    using Handler = void (CDialog::*)();
+    // A message map's entry: notification `code` from control `id` goes to
+    // `handler`.
+    struct MessageMapEntry {
+        int code;
+        int id;
+        Handler handler;
+    };
+    // An entry whose handler is a slot of the derived dialog.
+    template <class Dialog>
+    static constexpr MessageMapEntry MapEntry(int code, int id, void (Dialog::*handler)()) {
+        static_assert(std::is_base_of_v<CDialog, Dialog>);
+        return {code, id, static_cast<Handler>(handler)};
+    }
+    // The dialog's message map. Each control's notification is connected to
+    // the handler of the first entry that names it, once, when the dialog is
+    // initialised; win::kIdOk and win::kIdCancel without an entry go to OnOK
+    // and OnCancel.
+    virtual std::span<const MessageMapEntry> GetMessageMap() const { return {}; }
+
     // Binds the controls; true leaves the focus to the first tab stop.
     virtual bool OnInitDialog();
     virtual void DoDataExchange() {}
     bool UpdateData(bool saveAndValidate = true);
 
-    // The message map: calls the handler of `code` from control `id` and
-    // returns true, or returns false when the map has no entry for it.
-    virtual bool OnCmdMsg(int id, int code) = 0;
-    // IDOK and IDCANCEL that the message map does not handle.
     virtual void OnOK();
     virtual void OnCancel();
     void EndDialog(int result);
 
+    // Binds `member` to the control `id` at the first exchange; a bound
+    // member stays bound.
     template <class Control> void DDX_Control(int id, Control*& member) {
-        member = qobject_cast<Control*>(GetDlgItem(id));
+        if (member == nullptr) {
+            member = qobject_cast<Control*>(GetDlgItem(id));
+        }
         Q_ASSERT(member != nullptr);
     }
 
-    // The list box's selected item (LB_GETCURSEL), LB_ERR when none is
+    // The list box's selected item (LB_GETCURSEL), win::kLbErr when none is
     // selected. The list's current item does not count: an item view makes
     // its first item current, unselected, when it takes the focus.
     static int GetCurSel(const QListWidget* list);
@@ -107,6 +128,13 @@ protected:
     static void SetCheck(QAbstractButton* button, bool checked);
 
 private:
+    // A control that notifies the dialog, with the code it sends.
+    struct Notifier {
+        int id;
+        int code;
+        QWidget* control;
+    };
+
     void CreateControls(const DialogTemplate& dialogTemplate);
     QWidget* CreateControl(const ControlTemplate& control);
     QWidget* CreatePushButton(const ControlTemplate& control);
@@ -116,14 +144,18 @@ private:
     QWidget* CreateListBox(const ControlTemplate& control);
     QWidget* CreateCheckBox(const ControlTemplate& control);
     QWidget* CreateRadioButton(const ControlTemplate& control);
-    void NotifyClicked(QAbstractButton* button, int id);
     void SetDefaultButton(const DialogTemplate& dialogTemplate);
 
-    // Routes WM_COMMAND: the message map first, then the default commands.
-    void OnCommand(int id, int code);
+    void InitDialog();
+    void ConnectMessageMap();
+    // The handler of `code` from `id`: the message map's, else the default
+    // command's, else null.
+    Handler HandlerOf(int id, int code) const;
 
     DialogBaseUnits baseUnits_;
     std::vector<std::pair<int, QWidget*>> items_;
+    std::vector<Notifier> notifiers_;
+    bool initialised_ = false;
 };
 
 } // namespace varnoke

@@ -14,8 +14,6 @@ const char* const kSettingsKey = "로컬 응용 프로그램 마법사에서 생
 } // namespace
 
 bool CVarnokeApp::InitInstance() {
-    // Qt's widgets need no registration of control classes and host no
-    // ActiveX controls. F1 finds no help file and does nothing.
     QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
 
     CVarnokeDlg dlg;

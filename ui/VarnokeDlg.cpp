@@ -38,31 +38,33 @@ public:
 
 } // namespace
 
-// The message map. WM_PAINT and WM_QUERYDRAGICON have no entry: the window
-// system draws the minimised window and the dragged icon from the window
-// icon. IDCANCEL has none either and ends the dialog.
+// The message map. "Close", Esc and the close box have no entry: the layer's
+// OnCancel ends the dialog.
 const CVarnokeDlg::MessageMapEntry CVarnokeDlg::kMessageMap[] = {
-    {BN_CLICKED, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt},
-    {BN_CLICKED, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp},
-    {LBN_SELCHANGE, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields},
-    {BN_CLICKED, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption},
-    {BN_CLICKED, IDOK, &CVarnokeDlg::OnBnClickedOk},
+    MapEntry(win::kBnClicked, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt),
+    MapEntry(win::kBnClicked, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp),
+    MapEntry(win::kLbnSelChange, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields),
+    MapEntry(win::kBnClicked, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_CHK_X, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_CHK_Y, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_RAD_STRING, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_RAD_INTEGER, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, IDC_RAD_FLOAT, &CVarnokeDlg::OnBnClickedFieldOption),
+    MapEntry(win::kBnClicked, win::kIdOk, &CVarnokeDlg::OnBnClickedOk),
 };
 
+std::span<const CDialog::MessageMapEntry> CVarnokeDlg::GetMessageMap() const {
+    return kMessageMap;
+}
+
 CVarnokeDlg::CVarnokeDlg(QWidget* parent) : CDialog(kMainDialog, parent) {
-    m_hIcon = LoadIcon(IDR_MAINFRAME);
-    InitDialog();
+    m_icon = LoadIconGroup(IDR_MAINFRAME);
 }
 
 bool CVarnokeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // One icon for the caption, the task bar and the window switcher.
-    setWindowIcon(m_hIcon);
+    setWindowIcon(m_icon);
     return true;
 }
 
@@ -76,16 +78,6 @@ void CVarnokeDlg::DoDataExchange() {
     DDX_Control(IDC_RAD_STRING, m_radString);
     DDX_Control(IDC_RAD_INTEGER, m_radInteger);
     DDX_Control(IDC_RAD_FLOAT, m_radFloat);
-}
-
-bool CVarnokeDlg::OnCmdMsg(int id, int code) {
-    for (const MessageMapEntry& entry : kMessageMap) {
-        if (entry.code == code && entry.id == id) {
-            (this->*entry.handler)();
-            return true;
-        }
-    }
-    return false;
 }
 
 void CVarnokeDlg::ShowMessage(const QString& text) {
@@ -125,7 +117,7 @@ void CVarnokeDlg::OnBnClickedBrowseShp() {
 
 void CVarnokeDlg::OnLbnSelchangeFields() {
     const int selected = GetCurSel(m_listFields);
-    if (selected == LB_ERR) {
+    if (selected == win::kLbErr) {
         return;
     }
     const FieldInfo& field = fields[static_cast<std::size_t>(selected)];
@@ -139,7 +131,7 @@ void CVarnokeDlg::OnLbnSelchangeFields() {
 
 void CVarnokeDlg::OnBnClickedFieldOption() {
     const int selected = GetCurSel(m_listFields);
-    if (selected == LB_ERR) {
+    if (selected == win::kLbErr) {
         return;
     }
     FieldInfo& field = fields[static_cast<std::size_t>(selected)];

@@ -24,9 +24,9 @@ public:
     const FieldList& Fields() const { return fields; }
 
 protected:
+    std::span<const MessageMapEntry> GetMessageMap() const override;
     bool OnInitDialog() override;
     void DoDataExchange() override;
-    bool OnCmdMsg(int id, int code) override;
 
 private slots:
     void OnBnClickedBrowseTxt();
@@ -36,18 +36,13 @@ private slots:
     void OnBnClickedOk();
 
 private:
-    struct MessageMapEntry {
-        int code;
-        int id;
-        void (CVarnokeDlg::*handler)();
-    };
     static const MessageMapEntry kMessageMap[];
 
     // The user message, for the dialog and for the engine it calls.
     void ShowMessage(const QString& text);
     UserMessage Message();
 
-    QIcon m_hIcon;
+    QIcon m_icon;
     QLineEdit* m_editShp = nullptr;
     QLineEdit* m_editTxt = nullptr;
     QListWidget* m_listFields = nullptr;

@@ -206,13 +206,13 @@ private slots:
         const QString txtBox = f->Text(IDC_EDIT_TXT);
         const FieldList fields = f->dialog->Fields();
         f->user.messages.clear();
-        f->Click(IDOK);
+        f->Click(win::kIdOk);
         QCOMPARE(f->user.messages, messages);
         QCOMPARE(f->user.cursors, cursors);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(f->dialog->isVisible(), !ends);
         if (ends) {
-            QCOMPARE(f->dialog->result(), IDOK);
+            QCOMPARE(f->dialog->result(), win::kIdOk);
         } else {
             QCOMPARE(f->Text(IDC_EDIT_TXT), txtBox);
             QCOMPARE(f->Text(IDC_EDIT_SHP), emptyShpBox ? QString() : output);
@@ -234,7 +234,7 @@ private slots:
         f->Click(IDC_RAD_FLOAT);
         f->ClickRow(4);
         f->Click(IDC_RAD_INTEGER);
-        f->Click(IDOK);
+        f->Click(win::kIdOk);
         QCOMPARE(f->user.messages, QStringList{"Complete"});
         const ShapeSet set = ReadShapeSet(f->Path("wells"));
         QCOMPARE(set.points, 2);
@@ -248,13 +248,13 @@ private slots:
         f->Load(f->Write("wells.txt", kTable));
         f->Write("taken.shp", "");
         f->ChooseOutput(f->Path("taken.shp"));
-        f->Click(IDOK);
+        f->Click(win::kIdOk);
         QCOMPARE(f->user.messages, QStringList{"Shp file is already exist."});
         QVERIFY(f->dialog->isVisible());
         f->Type(IDC_EDIT_SHP, f->Path("free.shp"));
         f->Press(Qt::Key_Return);
         QCOMPARE(f->user.messages, (QStringList{"Shp file is already exist.", "Complete"}));
-        QCOMPARE(f->dialog->result(), IDOK);
+        QCOMPARE(f->dialog->result(), win::kIdOk);
         QCOMPARE(ReadShapeSet(f->Path("free")).points, 2);
     }
 
@@ -269,7 +269,7 @@ private slots:
         f->Type(IDC_EDIT_TXT, other);
         f->Type(IDC_EDIT_SHP, output);
         QCOMPARE(f->Text(IDC_EDIT_SHP), output);
-        f->Click(IDOK);
+        f->Click(win::kIdOk);
         QCOMPARE(f->user.messages, QStringList{"Complete"});
         QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.dbf"))));
         QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.LOG"))));

@@ -100,8 +100,8 @@ private slots:
             QTest::newRow(name) << i++ << id << QString::fromLatin1(cls) << QString::fromUtf8(text)
                                 << QRect(x, y, cx, cy) << tabStop;
         };
-        row("OK", IDOK, "QPushButton", "OK", 132, 142, 36, 17, true);
-        row("Close", IDCANCEL, "QPushButton", "Close", 169, 142, 36, 17, true);
+        row("OK", win::kIdOk, "QPushButton", "OK", 132, 142, 36, 17, true);
+        row("Close", win::kIdCancel, "QPushButton", "Close", 169, 142, 36, 17, true);
         row("outer group", -1, "QGroupBox", "", 7, 3, 197, 137, false);
         row("TXT label", -1, "QLabel", "TXT File", 13, 14, 29, 8, false);
         row("TXT box", IDC_EDIT_TXT, "QLineEdit", "", 43, 11, 141, 13, true);
@@ -210,8 +210,8 @@ private slots:
         QCOMPARE(f->Text(IDC_EDIT_SHP), QString());
         QCOMPARE(f->List()->count(), 0);
         QCOMPARE(f->Checks(), QStringLiteral("------"));
-        QCOMPARE(QApplication::focusWidget(), f->Item(IDOK));
-        QVERIFY(qobject_cast<QPushButton*>(f->Item(IDOK))->isDefault());
+        QCOMPARE(QApplication::focusWidget(), f->Item(win::kIdOk));
+        QVERIFY(qobject_cast<QPushButton*>(f->Item(win::kIdOk))->isDefault());
     }
 
     // Tab visits the tab stops in the template's order; the radio buttons
@@ -260,11 +260,11 @@ private slots:
             << "IDC_BTN_TXT" << int(Qt::Key_Return) << none
             << QStringList{"open " + kTxtFilter + " (unanswered)"} << 0;
         QTest::newRow("Enter on Close")
-            << "IDCANCEL" << int(Qt::Key_Return) << none << QStringList{} << IDCANCEL;
+            << "IDCANCEL" << int(Qt::Key_Return) << none << QStringList{} << win::kIdCancel;
         QTest::newRow("Esc in the TXT box")
-            << "IDC_EDIT_TXT" << int(Qt::Key_Escape) << none << QStringList{} << IDCANCEL;
+            << "IDC_EDIT_TXT" << int(Qt::Key_Escape) << none << QStringList{} << win::kIdCancel;
         QTest::newRow("Esc in the list")
-            << "IDC_LIST_FIELDS" << int(Qt::Key_Escape) << none << QStringList{} << IDCANCEL;
+            << "IDC_LIST_FIELDS" << int(Qt::Key_Escape) << none << QStringList{} << win::kIdCancel;
         QTest::newRow("F1 finds no help")
             << "IDC_EDIT_TXT" << int(Qt::Key_F1) << none << QStringList{} << 0;
     }
@@ -295,10 +295,10 @@ private slots:
         if (closeBox) {
             QVERIFY(f->dialog->close());
         } else {
-            f->Click(IDCANCEL);
+            f->Click(win::kIdCancel);
         }
         QVERIFY(!f->dialog->isVisible());
-        QCOMPARE(f->dialog->result(), IDCANCEL);
+        QCOMPARE(f->dialog->result(), win::kIdCancel);
         QCOMPARE(f->user.events, QStringList{});
     }
 
