@@ -436,8 +436,7 @@ int Convert(const CommandLine& line, const FieldList& fields, const Names& names
     case RunOutcome::Completed:
         break;
     case RunOutcome::Stopped:
-        console.err << "Conversion stopped at line " << result.line << ". See the LOG file.\n"
-                    << result.logPath << '\n';
+        console.err << StoppedMessage(result.line) << '\n' << result.logPath << '\n';
         console.err.flush();
         return kExitStopped;
     case RunOutcome::Cancelled:
