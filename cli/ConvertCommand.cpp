@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <csignal>
 #include <cstddef>
 #include <new>
@@ -14,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <varnoke/engine.h>
 
+#include "Columns.h"
 #include "Crs.h"
 #include "ProgressBar.h"
 
@@ -170,130 +170,20 @@ Names DisplayNames(const FieldList& fields, const TableInfo& table) {
     return names;
 }
 
-std::string ColumnList(const Names& names) {
-    if (names.empty()) {
-        return "the header has no columns";
-    }
-    std::string list = "the columns are ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i != 0) {
-            list += ", ";
+// The column options in the order they are given, option by option.
+std::vector<ColumnRequest> ColumnRequests(const CommandLine& line) {
+    std::vector<ColumnRequest> requests;
+    const auto add = [&requests](ColumnRole role, const std::vector<std::string>& columns) {
+        for (const std::string& column : columns) {
+            requests.push_back({role, column});
         }
-        list += std::to_string(i + 1) + " " + Quoted(names[i]);
-    }
-    return list;
-}
-
-// The position of the column that `column` selects: the column of that name,
-// byte for byte, or else the column at that 1-based position. On failure
-// `error` says why.
-std::optional<std::size_t> FindColumn(const Names& names, const std::string& column,
-                                      std::string& error) {
-    std::vector<std::size_t> named;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == column) {
-            named.push_back(i);
-        }
-    }
-    if (named.size() == 1) {
-        return named.front();
-    }
-    if (named.size() > 1) {
-        error = "columns ";
-        for (std::size_t i = 0; i < named.size(); ++i) {
-            if (i != 0) {
-                error += i + 1 == named.size() ? " and " : ", ";
-            }
-            error += std::to_string(named[i] + 1);
-        }
-        error += " share this name; give the column's position instead";
-        return std::nullopt;
-    }
-
-    std::size_t position = 0;
-    const char* first = column.data();
-    const char* last = first + column.size();
-    const auto [end, status] = std::from_chars(first, last, position);
-    const bool wholeNumber = !column.empty() && column.front() != '-' && column.front() != '+' &&
-                             status == std::errc{} && end == last;
-    if (wholeNumber && position >= 1 && position <= names.size()) {
-        return position - 1;
-    }
-    error = "no column has this name";
-    if (!names.empty()) {
-        error += ", nor is it a position from 1 to " + std::to_string(names.size());
-    }
-    error += "; " + ColumnList(names);
-    return std::nullopt;
-}
-
-// What the options ask of one column.
-struct ColumnChoice {
-    const char* coordinate = nullptr; // "--x" or "--y"
-    const char* type = nullptr;       // "--integer" or "--float"
-    FieldKind kind = FieldKind::String;
-};
-
-// Sets the fields' options as the command line asks. False, with `error`
-// set, on the first column that cannot be found or a combination that the
-// field options do not allow.
-bool ApplyColumnOptions(const CommandLine& line, const Names& names, FieldList& fields,
-                        std::string& error) {
-    std::vector<ColumnChoice> choices(fields.size());
-
-    struct Group {
-        const char* option;
-        const std::vector<std::string>& columns;
     };
-    const Group groups[] = {{"--x", line.x},
-                            {"--y", line.y},
-                            {"--integer", line.integer},
-                            {"--float", line.floating},
-                            {"--skip", line.skip}};
-    for (const Group& group : groups) {
-        const std::string option = group.option;
-        for (const std::string& column : group.columns) {
-            std::string why;
-            const std::optional<std::size_t> found = FindColumn(names, column, why);
-            if (!found) {
-                error = option + " " + column + ": " + why;
-                return false;
-            }
-            FieldInfo& field = fields[*found];
-            ColumnChoice& choice = choices[*found];
-            const std::string which =
-                "column " + std::to_string(*found + 1) + " " + Quoted(names[*found]);
-            if (option == "--x" || option == "--y") {
-                // Coordinates are read as numbers: the field editor holds
-                // them at Float.
-                field.isX = field.isX || option == "--x";
-                field.isY = field.isY || option == "--y";
-                field.type = FieldKind::Float;
-                if (choice.coordinate == nullptr) {
-                    choice.coordinate = group.option;
-                }
-            } else if (option == "--integer" || option == "--float") {
-                const FieldKind kind =
-                    option == "--integer" ? FieldKind::Integer : FieldKind::Float;
-                if (choice.coordinate != nullptr) {
-                    error = option + " " + column + ": " + which + " is given to " +
-                            choice.coordinate + ", and an X or Y column takes no type";
-                    return false;
-                }
-                if (choice.type != nullptr && choice.kind != kind) {
-                    error = option + " " + column + ": " + which + " is also given to " +
-                            choice.type + "; a column takes one type";
-                    return false;
-                }
-                choice.type = group.option;
-                choice.kind = kind;
-                field.type = kind;
-            } else {
-                field.exported = false;
-            }
-        }
-    }
-    return true;
+    add(ColumnRole::X, line.x);
+    add(ColumnRole::Y, line.y);
+    add(ColumnRole::Integer, line.integer);
+    add(ColumnRole::Float, line.floating);
+    add(ColumnRole::Skip, line.skip);
+    return requests;
 }
 
 int ListColumns(const Names& names, const Console& console) {
@@ -496,11 +386,11 @@ int RunCommand(int argc, const char* const* argv, const Console& console) {
     if (line.list) {
         return ListColumns(names, console);
     }
-    std::string error;
-    if (!ApplyColumnOptions(line, names, fields, error)) {
-        return UsageError(console.err, error);
+    ColumnResolution columns = ResolveColumns(fields, names, ColumnRequests(line));
+    if (!columns.ok) {
+        return UsageError(console.err, columns.error);
     }
-    return Convert(line, fields, names, table, prj, console);
+    return Convert(line, columns.fields, names, table, prj, console);
 }
 
 } // namespace
