@@ -10,143 +10,17 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <varnoke/engine.h>
 
 #include "Columns.h"
+#include "CommandLine.h"
 #include "Crs.h"
 #include "ProgressBar.h"
-
-#ifndef VARNOKE_VERSION
-#error "VARNOKE_VERSION must be defined by the build"
-#endif
 
 namespace varnoke::cli {
 namespace {
 
 constexpr const char* kProgram = "varnoke-convert";
-
-constexpr const char* kUsage =
-    R"(Usage: varnoke-convert [OPTIONS] INPUT OUTPUT
-       varnoke-convert --list INPUT
-
-Converts the tab-separated text table INPUT into a point shapefile named after
-OUTPUT (its .shp, .shx, .dbf and .cpg, with a .LOG of the run beside them).
-Every column of INPUT's header becomes a String attribute unless an option
-says otherwise. COLUMN is a column's name exactly as the header writes it, or,
-where no column has that name, its position (1 is the first column); write
---x=NAME for a name that begins with '-'.
-
-Options:
-  -x, --x COLUMN         the column that holds X (may be repeated)
-  -y, --y COLUMN         the column that holds Y (may be repeated)
-  -i, --integer COLUMN   store COLUMN as Integer (may be repeated)
-  -f, --float COLUMN     store COLUMN as Float (may be repeated)
-  -s, --skip COLUMN      do not export COLUMN (may be repeated)
-  -e, --encoding NAME    the table's character set (UTF-8, UTF-16LE, CP1252,
-                         CP949, MACINTOSH, ...), where it is not to be found
-                         from the table itself
-      --decimal-comma    read every number with the decimal comma: 12,5 is 12.5
-      --decimal-point    read every number with the decimal point: 1,250 is 1250
-      --crs CRS          the coordinate reference system of X and Y, written as
-                         the set's .prj: a code such as EPSG:5186, WKT,
-                         PROJJSON, a PROJ string, or @FILE to read one
-  -l, --list             print the header's columns, one "POSITION<TAB>NAME"
-                         line each, and exit
-  -q, --quiet            no progress display
-  -h, --help             print this usage and exit
-      --version          print the program's version and exit
-
-X and Y columns are stored as coordinates (Float), not as attributes; without
---x or --y that coordinate is 0. The output files must not exist yet.
-
-Exit status:
-  0  the conversion completed
-  1  the conversion was refused or failed; the message says why
-  2  the command line is wrong; nothing was created
-  3  a line whose values do not match the header stopped the conversion; the
-     points before it were written, and the LOG file names the line
-  130  interrupted (SIGINT, SIGTERM, SIGHUP or SIGQUIT); the files the
-       conversion had begun were removed
-)";
-
-// What the command line asks for, before the columns are looked up.
-struct CommandLine {
-    std::string input;
-    std::string output;
-    bool hasOutput = false;
-    bool list = false;
-    bool quiet = false;
-    std::vector<std::string> x;
-    std::vector<std::string> y;
-    std::vector<std::string> integer;
-    std::vector<std::string> floating;
-    std::vector<std::string> skip;
-    std::string crs;
-    bool hasCrs = false;
-    std::string encoding;
-    bool hasEncoding = false;
-    bool decimalComma = false;
-    bool decimalPoint = false;
-};
-
-enum class Parsed { Run, Help, Version, Error };
-
-struct ParseOutcome {
-    Parsed kind = Parsed::Run;
-    std::string error;
-};
-
-CLI::Option* AddColumnOption(CLI::App& app, const char* names, std::vector<std::string>& values) {
-    // One value per occurrence: "-x EAST in.txt out.shp" must leave the
-    // paths to the positionals.
-    return app.add_option(names, values)->type_name("COLUMN")->allow_extra_args(false);
-}
-
-ParseOutcome Parse(int argc, const char* const* argv, CommandLine& line) {
-    CLI::App app{"", kProgram};
-    app.set_version_flag("--version", VARNOKE_VERSION);
-    AddColumnOption(app, "-x,--x", line.x);
-    AddColumnOption(app, "-y,--y", line.y);
-    AddColumnOption(app, "-i,--integer", line.integer);
-    AddColumnOption(app, "-f,--float", line.floating);
-    AddColumnOption(app, "-s,--skip", line.skip);
-    app.add_flag("--decimal-comma", line.decimalComma);
-    app.add_flag("--decimal-point", line.decimalPoint);
-    CLI::Option* encoding = app.add_option("-e,--encoding", line.encoding)->type_name("NAME");
-    CLI::Option* crs = app.add_option("--crs", line.crs)->type_name("CRS");
-    app.add_flag("-l,--list", line.list);
-    app.add_flag("-q,--quiet", line.quiet);
-    app.add_option("INPUT", line.input)->required();
-    CLI::Option* output = app.add_option("OUTPUT", line.output);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        return {Parsed::Help, {}};
-    } catch (const CLI::CallForVersion&) {
-        return {Parsed::Version, {}};
-    } catch (const CLI::ParseError& error) {
-        return {Parsed::Error, error.what()};
-    }
-    line.hasOutput = output->count() > 0;
-    line.hasCrs = crs->count() > 0;
-    line.hasEncoding = encoding->count() > 0;
-
-    const bool columnOptions = !line.x.empty() || !line.y.empty() || !line.integer.empty() ||
-                               !line.floating.empty() || !line.skip.empty() || line.decimalComma ||
-                               line.decimalPoint;
-    if (line.list && (line.hasOutput || columnOptions || line.hasCrs)) {
-        return {Parsed::Error, "--list takes INPUT alone"};
-    }
-    if (!line.list && !line.hasOutput) {
-        return {Parsed::Error, "OUTPUT is required"};
-    }
-    if (line.decimalComma && line.decimalPoint) {
-        return {Parsed::Error, "--decimal-comma and --decimal-point exclude each other"};
-    }
-    return {};
-}
 
 int UsageError(std::ostream& err, const std::string& what) {
     err << kProgram << ": " << what << '\n' << "Run with --help for more information.\n";
@@ -168,22 +42,6 @@ Names DisplayNames(const FieldList& fields, const TableInfo& table) {
         names.push_back(NameForDisplay(field.name, table));
     }
     return names;
-}
-
-// The column options in the order they are given, option by option.
-std::vector<ColumnRequest> ColumnRequests(const CommandLine& line) {
-    std::vector<ColumnRequest> requests;
-    const auto add = [&requests](ColumnRole role, const std::vector<std::string>& columns) {
-        for (const std::string& column : columns) {
-            requests.push_back({role, column});
-        }
-    };
-    add(ColumnRole::X, line.x);
-    add(ColumnRole::Y, line.y);
-    add(ColumnRole::Integer, line.integer);
-    add(ColumnRole::Float, line.floating);
-    add(ColumnRole::Skip, line.skip);
-    return requests;
 }
 
 int ListColumns(const Names& names, const Console& console) {
@@ -279,15 +137,13 @@ void ReportUnknownCodePage(const RunResult& result, std::ostream& err) {
     }
 }
 
-int Convert(const CommandLine& line, const FieldList& fields, const Names& names,
+int Convert(const ConvertOptions& line, const FieldList& fields, const Names& names,
             const TableInfo& table, const std::string& prj, const Console& console) {
     std::optional<ProgressBar> bar;
     RunOptions options;
-    options.text.encoding = line.encoding;
+    options.text.encoding = line.encoding.value_or("");
     options.prj = prj;
-    options.decimal = line.decimalComma   ? DecimalChoice::Comma
-                      : line.decimalPoint ? DecimalChoice::Point
-                                          : DecimalChoice::ByColumn;
+    options.decimal = line.decimal;
     options.cancel = &gInterrupted;
     // The run converts the table whose header gave the columns, or none.
     options.expectedInput = &table.identity;
@@ -339,33 +195,31 @@ int Convert(const CommandLine& line, const FieldList& fields, const Names& names
 }
 
 int RunCommand(int argc, const char* const* argv, const Console& console) {
-    CommandLine line;
-    const ParseOutcome parsed = Parse(argc, argv, line);
-    switch (parsed.kind) {
-    case Parsed::Help:
-        console.out << kUsage;
+    const CommandLine parsed = ParseCommandLine(argc, argv);
+    switch (parsed.command) {
+    case Command::Help:
+    case Command::Version:
+        console.out << parsed.text;
         console.out.flush();
         return kExitCompleted;
-    case Parsed::Version:
-        console.out << kProgram << ' ' << VARNOKE_VERSION << '\n';
-        console.out.flush();
-        return kExitCompleted;
-    case Parsed::Error:
-        return UsageError(console.err, parsed.error);
-    case Parsed::Run:
+    case Command::Wrong:
+        return UsageError(console.err, parsed.text);
+    case Command::Convert:
+    case Command::List:
         break;
     }
+    const ConvertOptions& line = parsed.options;
 
     // The coordinate system and the header are read before anything is
     // created, so that every option is checked first.
-    if (line.hasEncoding && !IsKnownEncoding(line.encoding)) {
-        return UsageError(console.err, "--encoding " + line.encoding +
+    if (line.encoding && !IsKnownEncoding(*line.encoding)) {
+        return UsageError(console.err, "--encoding " + *line.encoding +
                                            ": not a character set this program knows; give one "
                                            "such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH");
     }
     std::string prj;
-    if (line.hasCrs) {
-        CrsResolution crs = ResolveCrs(line.crs);
+    if (line.crs) {
+        CrsResolution crs = ResolveCrs(*line.crs);
         if (!crs.ok) {
             return UsageError(console.err, "--crs: " + crs.error);
         }
@@ -378,15 +232,15 @@ int RunCommand(int argc, const char* const* argv, const Console& console) {
         console.err.flush();
     };
     TextOptions text;
-    text.encoding = line.encoding;
+    text.encoding = line.encoding.value_or("");
     if (!LoadFieldsFromHeader(line.input, fields, message, &table, text)) {
         return kExitFailed;
     }
     const Names names = DisplayNames(fields, table);
-    if (line.list) {
+    if (parsed.command == Command::List) {
         return ListColumns(names, console);
     }
-    ColumnResolution columns = ResolveColumns(fields, names, ColumnRequests(line));
+    ColumnResolution columns = ResolveColumns(fields, names, line.columns);
     if (!columns.ok) {
         return UsageError(console.err, columns.error);
     }
