@@ -1,4 +1,5 @@
-// The command line of varnoke-convert: options, column selection and the run.
+// varnoke-convert as main() runs it: the command line parsed, then the work
+// it asks for, and the exit status.
 #pragma once
 
 #include <iosfwd>
