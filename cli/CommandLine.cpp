@@ -8,14 +8,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ConvertCommand.h"
+
 #ifndef VARNOKE_VERSION
 #error "VARNOKE_VERSION must be defined by the build"
 #endif
 
 namespace varnoke::cli {
 namespace {
-
-constexpr const char* kProgram = "varnoke-convert";
 
 // What the program does, between the usage lines and the options.
 constexpr const char* kDescription =

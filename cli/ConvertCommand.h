@@ -6,6 +6,9 @@
 
 namespace varnoke::cli {
 
+// The program's name, as its usage and its remarks write it.
+inline constexpr const char* kProgram = "varnoke-convert";
+
 // The exit statuses of varnoke-convert.
 enum ExitStatus : int {
     kExitCompleted = 0,     // the run completed

@@ -2,16 +2,13 @@
 
 #include <ostream>
 
+#include "ConvertCommand.h"
+
 namespace varnoke::cli {
-namespace {
-
-constexpr const char* kProgram = "varnoke-convert";
-
-} // namespace
 
 MessageSink::MessageSink(std::ostream& err, int terminal) : err_(err), terminal_(terminal) {}
 
-void MessageSink::Line(const std::string& text) {
+void MessageSink::Show(const std::string& text) {
     if (bar_) {
         bar_->Clear();
     }
@@ -19,17 +16,13 @@ void MessageSink::Line(const std::string& text) {
     err_.flush();
 }
 
-void MessageSink::Show(const std::string& text) {
-    Line(text);
-}
-
 void MessageSink::Note(const std::string& text) {
-    Line(std::string(kProgram) + ": " + text);
+    Show(std::string(kProgram) + ": " + text);
 }
 
 void MessageSink::UsageError(const std::string& what) {
     Note(what);
-    Line("Run with --help for more information.");
+    Show("Run with --help for more information.");
 }
 
 UserMessage MessageSink::AsUserMessage() {

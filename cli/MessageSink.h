@@ -41,8 +41,6 @@ public:
     void EndProgress();
 
 private:
-    void Line(const std::string& text);
-
     std::ostream& err_;
     int terminal_;
     std::optional<ProgressBar> bar_;
