@@ -1,9 +1,13 @@
-// The command line of varnoke-convert: options, column selection and the run.
+// varnoke-convert as main() runs it: the command line parsed, then the work
+// it asks for, and the exit status.
 #pragma once
 
 #include <iosfwd>
 
 namespace varnoke::cli {
+
+// The program's name, as its usage and its remarks write it.
+inline constexpr const char* kProgram = "varnoke-convert";
 
 // The exit statuses of varnoke-convert.
 enum ExitStatus : int {

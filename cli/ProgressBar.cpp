@@ -39,9 +39,9 @@ std::string Grouped(std::uint64_t value) {
     return grouped;
 }
 
-// The bar's text, at most `width` columns wide, e.g.
-// "[################------------------------]  40%  1,204 points  9,870 points/s".
-std::string Format(const ConversionProgress& progress, double seconds, int width) {
+} // namespace
+
+std::string FormatProgress(const ConversionProgress& progress, double seconds, int width) {
     const std::uint64_t points =
         progress.points > 0 ? static_cast<std::uint64_t>(progress.points) : 0;
     std::string counts = "  " + Grouped(points) + (points == 1 ? " point" : " points");
@@ -75,8 +75,6 @@ std::string Format(const ConversionProgress& progress, double seconds, int width
     return text;
 }
 
-} // namespace
-
 ProgressBar::ProgressBar(std::ostream& out, int terminal)
     : out_(out), terminal_(terminal), start_(Clock::now()), lastDraw_(start_) {}
 
@@ -89,7 +87,7 @@ void ProgressBar::Update(const ConversionProgress& progress) {
     lastDraw_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     // One column is left free, so that the cursor never wraps to a new line.
-    out_ << '\r' << Format(progress, seconds, TerminalWidth(terminal_) - 1) << "\033[K";
+    out_ << '\r' << FormatProgress(progress, seconds, TerminalWidth(terminal_) - 1) << "\033[K";
     out_.flush();
     showing_ = true;
 }

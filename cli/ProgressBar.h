@@ -3,10 +3,19 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <string>
 
 #include <varnoke/engine.h>
 
 namespace varnoke::cli {
+
+// The bar's text for `progress`, `seconds` after the run began, e.g.
+// "[################------------------------]  40%  1,204 points  9,870 points/s":
+// the bar where `width` leaves room for it beside the counts, the share of
+// the input read where its size is known, the points written, and the
+// points a second once a tenth of a second has passed. At most `width`
+// columns when `width` is positive.
+std::string FormatProgress(const ConversionProgress& progress, double seconds, int width);
 
 class ProgressBar {
 public:

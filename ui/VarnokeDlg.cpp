@@ -167,8 +167,7 @@ void CVarnokeDlg::OnBnClickedOk() {
     case RunOutcome::Completed:
         break;
     case RunOutcome::Stopped:
-        ShowMessage(
-            QStringLiteral("Conversion stopped at line %1. See the LOG file.").arg(result.line));
+        ShowMessage(FromUtf8(StoppedMessage(result.line)));
         return;
     case RunOutcome::Cancelled:
     case RunOutcome::Refused:

@@ -64,6 +64,10 @@ inline constexpr const char* kNotInCharset =
     "TXT file has characters that are not in the given character set.";
 } // namespace msg
 
+// What the user is told after a data line stopped a run (RunOutcome::Stopped):
+// "Conversion stopped at line N. See the LOG file.", N being that line.
+std::string StoppedMessage(long line);
+
 // Which file a table is, and as it was when it was opened.
 struct TableIdentity {
     std::uint64_t device = 0;

@@ -1,0 +1,185 @@
+#include "ConvertRun.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <varnoke/engine.h>
+
+#include "Columns.h"
+#include "Crs.h"
+#include "Signals.h"
+
+namespace varnoke::cli {
+namespace {
+
+std::string Quoted(const std::string& name) {
+    return '"' + name + '"';
+}
+
+// The columns' names as the user sees and types them: in UTF-8, decoded
+// from the table's character set.
+using Names = std::vector<std::string>;
+
+Names DisplayNames(const FieldList& fields, const TableInfo& table) {
+    Names names;
+    for (const FieldInfo& field : fields) {
+        names.push_back(NameForDisplay(field.name, table));
+    }
+    return names;
+}
+
+// False, after telling the user, when the character set the options name is
+// unknown.
+bool CheckEncoding(const ConvertOptions& options, MessageSink& messages) {
+    if (options.encoding && !IsKnownEncoding(*options.encoding)) {
+        messages.UsageError("--encoding " + *options.encoding +
+                            ": not a character set this program knows; give one such as UTF-8, "
+                            "UTF-16LE, CP1252, CP949 or MACINTOSH");
+        return false;
+    }
+    return true;
+}
+
+// The header's columns, read in the character set the options name or the
+// table shows. False when the engine has told the user why not.
+bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
+                TableInfo& table) {
+    TextOptions text;
+    text.encoding = options.encoding.value_or("");
+    return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table, text);
+}
+
+// Numeric columns whose values show both decimal marks: some of their values
+// are not stored as the numbers they show, so the user is told which.
+void ReportMixedColumns(const RunResult& result, const Names& names, MessageSink& messages) {
+    for (const MixedMarkColumn& mixed : result.mixedColumns) {
+        const std::string first = std::to_string(mixed.firstCommaLine);
+        messages.Note(
+            "column " + std::to_string(mixed.field + 1) + ' ' + Quoted(names[mixed.field]) +
+            " has values with a decimal comma (first on line " + first +
+            ") and with a decimal point (first on line " + std::to_string(mixed.firstPointLine) +
+            "); it was read with the decimal point, so values such as the one on line " + first +
+            " are not the numbers they show");
+    }
+}
+
+// A table whose legacy code page could not be told keeps its bytes and gets
+// no .cpg: the user can name its set, and should know which are likely.
+void ReportUnknownCodePage(const RunResult& result, MessageSink& messages) {
+    if (!result.charset.cpg.empty()) {
+        return;
+    }
+    std::string note =
+        "the table's code page could not be told, so its bytes were kept and no .cpg was written";
+    const std::vector<std::string>& likely = result.charset.likely;
+    const std::size_t named = std::min<std::size_t>(likely.size(), 3);
+    for (std::size_t i = 0; i < named; ++i) {
+        note += (i == 0 ? "; it is likely " : i + 1 == named ? " or " : ", ") + likely[i];
+    }
+    note += ". Name the table's character set with --encoding, for example --encoding " +
+            (likely.empty() ? std::string("CP1252 or --encoding MACINTOSH") : likely.front());
+    messages.Note(note);
+}
+
+} // namespace
+
+int ListColumns(const ConvertOptions& options, std::ostream& out, MessageSink& messages) {
+    FieldList fields;
+    TableInfo table;
+    if (!CheckEncoding(options, messages)) {
+        return kExitUsage;
+    }
+    if (!LoadHeader(options, messages, fields, table)) {
+        return kExitFailed;
+    }
+    const Names names = DisplayNames(fields, table);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out << i + 1 << '\t' << names[i] << '\n';
+    }
+    out.flush();
+    if (!out) {
+        messages.Note("could not write the column list to standard output");
+        return kExitFailed;
+    }
+    return kExitCompleted;
+}
+
+int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps* fileOps) {
+    // The character set, the coordinate system and the columns are checked
+    // before anything is created.
+    if (!CheckEncoding(options, messages)) {
+        return kExitUsage;
+    }
+    RunOptions run;
+    if (options.crs) {
+        CrsResolution crs = ResolveCrs(*options.crs);
+        if (!crs.ok) {
+            messages.UsageError("--crs: " + crs.error);
+            return kExitUsage;
+        }
+        run.prj = std::move(crs.esriWkt);
+    }
+    FieldList loaded;
+    TableInfo table;
+    if (!LoadHeader(options, messages, loaded, table)) {
+        return kExitFailed;
+    }
+    const Names names = DisplayNames(loaded, table);
+    const ColumnResolution columns = ResolveColumns(loaded, names, options.columns);
+    if (!columns.ok) {
+        messages.UsageError(columns.error);
+        return kExitUsage;
+    }
+
+    run.text.encoding = options.encoding.value_or("");
+    run.decimal = options.decimal;
+    run.fileOps = fileOps;
+    // The run converts the table whose header gave the columns, or none.
+    run.expectedInput = &table.identity;
+    if (!options.quiet) {
+        messages.BeginProgress();
+    }
+    if (messages.ShowsProgress()) {
+        run.progress = [&messages](const ConversionProgress& progress) {
+            messages.Progress(progress);
+        };
+    }
+    RunResult result;
+    {
+        const InterruptScope interrupts;
+        run.cancel = &interrupts.Flag();
+        result = RunConversion(options.output, options.input, columns.fields,
+                               messages.AsUserMessage(), run);
+    }
+    messages.EndProgress();
+
+    const bool wroteSet =
+        result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;
+    if (!options.quiet && wroteSet) {
+        ReportUnknownCodePage(result, messages);
+        ReportMixedColumns(result, names, messages);
+    }
+    if (result.outcome == RunOutcome::Refused && result.line != 0) {
+        // A table whose characters refused it: where that shows first.
+        messages.Note("the first such line is line " + std::to_string(result.line));
+    }
+    switch (result.outcome) {
+    case RunOutcome::Completed:
+        return kExitCompleted;
+    case RunOutcome::Stopped:
+        messages.Show(StoppedMessage(result.line));
+        messages.Show(result.logPath);
+        return kExitStopped;
+    case RunOutcome::Cancelled:
+        return kExitInterrupted; // the engine has said so
+    case RunOutcome::Refused:
+    case RunOutcome::Failed:
+        return kExitFailed; // the engine has said why
+    }
+    return kExitFailed;
+}
+
+} // namespace varnoke::cli

@@ -1,0 +1,97 @@
+// ParseCommandLine in process: what each command line asks for, as the
+// options object the run is given.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+namespace varnoke::cli {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> args;
+    Command command;
+    ConvertOptions options;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+ConvertOptions Paths(std::string input, std::string output = {}) {
+    ConvertOptions options;
+    options.input = std::move(input);
+    options.output = std::move(output);
+    return options;
+}
+
+ConvertOptions With(ConvertOptions options, std::vector<ColumnRequest> columns,
+                    std::optional<std::string> encoding = std::nullopt,
+                    std::optional<std::string> crs = std::nullopt,
+                    DecimalChoice decimal = DecimalChoice::ByColumn, bool quiet = false) {
+    options.columns = std::move(columns);
+    options.encoding = std::move(encoding);
+    options.crs = std::move(crs);
+    options.decimal = decimal;
+    options.quiet = quiet;
+    return options;
+}
+
+const ParseCase kCases[] = {
+    {"PathsAlone", {"in.txt", "out.shp"}, Command::Convert, Paths("in.txt", "out.shp")},
+    {"ColumnsInTheOrderGiven",
+     {"-f", "4", "-x", "EAST", "--skip=1", "-y", "3", "-iCOUNT", "--x", "2", "in.txt", "out"},
+     Command::Convert,
+     With(Paths("in.txt", "out"), {{ColumnRole::Float, "4"},
+                                   {ColumnRole::X, "EAST"},
+                                   {ColumnRole::Skip, "1"},
+                                   {ColumnRole::Y, "3"},
+                                   {ColumnRole::Integer, "COUNT"},
+                                   {ColumnRole::X, "2"}})},
+    {"EveryOtherChoice",
+     {"--decimal-comma", "-e", "CP949", "--crs", "EPSG:5186", "-q", "in.txt", "out"},
+     Command::Convert,
+     With(Paths("in.txt", "out"), {}, "CP949", "EPSG:5186", DecimalChoice::Comma, true)},
+    {"DecimalPoint",
+     {"in.txt", "out", "--decimal-point"},
+     Command::Convert,
+     With(Paths("in.txt", "out"), {}, std::nullopt, std::nullopt, DecimalChoice::Point)},
+    {"ListWithEncoding",
+     {"-l", "--encoding", "UTF-16LE", "in.txt"},
+     Command::List,
+     With(Paths("in.txt"), {}, "UTF-16LE")},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineTest, Options) {
+    const ParseCase& c = GetParam();
+    std::vector<const char*> argv{"varnoke-convert"};
+    for (const std::string& arg : c.args) {
+        argv.push_back(arg.c_str());
+    }
+
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+
+    EXPECT_EQ(line.command, c.command) << line.text;
+    EXPECT_EQ(line.text, "");
+    const ConvertOptions& got = line.options;
+    EXPECT_EQ(got.input, c.options.input);
+    EXPECT_EQ(got.output, c.options.output);
+    EXPECT_EQ(got.columns, c.options.columns);
+    EXPECT_EQ(got.encoding, c.options.encoding);
+    EXPECT_EQ(got.crs, c.options.crs);
+    EXPECT_EQ(got.decimal, c.options.decimal);
+    EXPECT_EQ(got.quiet, c.options.quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CommandLineTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace varnoke::cli
