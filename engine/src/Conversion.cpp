@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <varnoke/paths.h>
 #include <varnoke/shapeio.h>
 #include <varnoke/values.h>
 
@@ -170,11 +171,11 @@ private:
 
 // What the run does with the token at one position of a line.
 struct ColumnPlan {
-    enum class Role { Ignore, X, Y, Attribute } role = Role::Ignore;
+    // An attribute field of a kind without a column is skipped.
+    FieldRole role = FieldRole::Skipped;
     FieldKind kind = FieldKind::String;
     DecimalMark mark = DecimalMark::Point;
-    bool numeric = false; // read as a number: X, Y, Integer or Float
-    int offset = 0;       // in the table record
+    int offset = 0; // in the table record
     int width = 0;
 };
 
@@ -462,8 +463,16 @@ TableForm Conversion::Settle(const TableForm& used, const std::vector<MarkTally>
 }
 
 bool IsNumeric(const FieldInfo& field) {
-    return field.exported && (field.isX || field.isY || field.type == FieldKind::Integer ||
-                              field.type == FieldKind::Float);
+    switch (RoleOf(field)) {
+    case FieldRole::Skipped:
+        return false;
+    case FieldRole::X:
+    case FieldRole::Y:
+        return true;
+    case FieldRole::Attribute:
+        return field.type == FieldKind::Integer || field.type == FieldKind::Float;
+    }
+    return false;
 }
 
 void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long line,
@@ -613,22 +622,17 @@ bool Conversion::PlanColumns(const TableForm& form) {
         const FieldInfo& field = fields_[i];
         ColumnPlan& plan = plan_[i];
         plan.mark = form.marks[i];
-        plan.numeric = IsNumeric(field);
-        if (!field.exported) {
-            plan.role = ColumnPlan::Role::Ignore;
-        } else if (field.isX) {
-            plan.role = ColumnPlan::Role::X;
-        } else if (field.isY) {
-            plan.role = ColumnPlan::Role::Y;
-        } else if (ColumnLayout layout; LayoutFor(field.type, layout)) {
+        plan.role = RoleOf(field);
+        if (ColumnLayout layout; ColumnLayoutOf(field, layout)) {
             int width = 0;
             int decimals = 0;
             DBFGetFieldInfo(table_, column++, nullptr, &width, &decimals);
-            plan.role = ColumnPlan::Role::Attribute;
             plan.kind = field.type;
             plan.offset = offset;
             plan.width = width;
             offset += width;
+        } else if (plan.role == FieldRole::Attribute) {
+            plan.role = FieldRole::Skipped;
         }
     }
     recordLength_ = offset;
@@ -763,15 +767,15 @@ void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const ColumnPlan& plan = state.plans[i];
         switch (plan.role) {
-        case ColumnPlan::Role::Ignore:
+        case FieldRole::Skipped:
             break;
-        case ColumnPlan::Role::X:
+        case FieldRole::X:
             point[0] = NumberValue(tokens[i], plan.mark, scratch);
             break;
-        case ColumnPlan::Role::Y:
+        case FieldRole::Y:
             point[1] = NumberValue(tokens[i], plan.mark, scratch);
             break;
-        case ColumnPlan::Role::Attribute:
+        case FieldRole::Attribute:
             if (plan.kind == FieldKind::String) {
                 // Never cut inside a character of the table's set.
                 const std::string_view token = tokens[i];

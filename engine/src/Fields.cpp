@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <varnoke/values.h>
+
 #include "Charset.h"
 #include "LineReader.h"
 #include "TableText.h"
@@ -92,9 +94,7 @@ std::string NameForDisplay(const std::string& name, const TableInfo& table) {
 unsigned CountAttributeFields(const FieldList& fields) {
     unsigned count = 0;
     for (const FieldInfo& field : fields) {
-        if (field.exported && !field.isX && !field.isY) {
-            ++count;
-        }
+        count += IsAttribute(field) ? 1 : 0;
     }
     return count;
 }

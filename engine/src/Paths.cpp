@@ -1,4 +1,4 @@
-#include <varnoke/engine.h>
+#include <varnoke/paths.h>
 
 #include <unistd.h>
 

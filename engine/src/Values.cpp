@@ -25,7 +25,7 @@ bool LayoutFor(FieldKind kind, ColumnLayout& layout) {
 }
 
 bool ColumnLayoutOf(const FieldInfo& field, ColumnLayout& layout) {
-    return field.exported && !field.isX && !field.isY && LayoutFor(field.type, layout);
+    return IsAttribute(field) && LayoutFor(field.type, layout);
 }
 
 std::size_t KeepNumericChars(std::string_view source, char* destination) {

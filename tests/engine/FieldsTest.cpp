@@ -1,4 +1,5 @@
 #include <varnoke/engine.h>
+#include <varnoke/values.h>
 
 #include <sys/stat.h>
 

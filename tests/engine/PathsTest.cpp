@@ -1,4 +1,5 @@
 #include <varnoke/engine.h>
+#include <varnoke/paths.h>
 
 #include "TempDir.h"
 

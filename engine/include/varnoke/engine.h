@@ -36,6 +36,25 @@ struct FieldInfo {
 // The ordered column list: position i describes the i-th token of every line.
 using FieldList = std::vector<FieldInfo>;
 
+// What a run does with a column: nothing (not exported), its X or its Y,
+// or a column of the attribute table.
+enum class FieldRole { Skipped, X, Y, Attribute };
+
+// The role of `field`. A column marked both X and Y is X.
+constexpr FieldRole RoleOf(const FieldInfo& field) {
+    if (!field.exported) {
+        return FieldRole::Skipped;
+    }
+    if (field.isX) {
+        return FieldRole::X;
+    }
+    return field.isY ? FieldRole::Y : FieldRole::Attribute;
+}
+
+constexpr bool IsAttribute(const FieldInfo& field) {
+    return RoleOf(field) == FieldRole::Attribute;
+}
+
 // Shows the user one fixed message and returns when the user has seen it
 // (the dialog: a modal box with an OK button; the command line: a line on
 // standard error; tests: a recorded text). May be empty: then nothing shows.
@@ -111,23 +130,6 @@ std::string NameForDisplay(const std::string& name, const TableInfo& table);
 // is not found.") when the file cannot be opened; `fields` is then unchanged.
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
                           TableInfo* info = nullptr, const TextOptions& text = {});
-
-// The number of attribute fields: exported and neither X nor Y.
-unsigned CountAttributeFields(const FieldList& fields);
-
-// Copies the digits and points of `source` to `destination`, in order, and
-// keeps one minus sign: the first, when no digit or point came before it.
-// `destination` holds at least source.size() + 1 bytes; the result is
-// NUL-terminated and its length returned.
-std::size_t KeepNumericChars(std::string_view source, char* destination);
-std::string KeepNumericChars(std::string_view source);
-
-// The output path without its extension: the extension is the part of the
-// last path component ('/' and '\' separate components) from its last '.'.
-std::string StripExtension(const std::string& path);
-
-// True when something exists at `path`.
-bool FileExists(const std::string& path);
 
 // How far a run has come; see RunOptions::progress.
 struct ConversionProgress {

@@ -1,5 +1,6 @@
 // How a text token becomes the bytes stored in a table column. Shared by the
 // attribute writer and the conversion run, so both store the same bytes.
+// Internal to the engine (and its tests).
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,16 @@
 #include <varnoke/engine.h>
 
 namespace varnoke {
+
+// The number of attribute fields: exported and neither X nor Y.
+unsigned CountAttributeFields(const FieldList& fields);
+
+// Copies the digits and points of `source` to `destination`, in order, and
+// keeps one minus sign: the first, when no digit or point came before it.
+// `destination` holds at least source.size() + 1 bytes; the result is
+// NUL-terminated and its length returned.
+std::size_t KeepNumericChars(std::string_view source, char* destination);
+std::string KeepNumericChars(std::string_view source);
 
 // Column layout of one attribute kind.
 struct ColumnLayout {

@@ -1,5 +1,6 @@
-// The attribute table's columns and values, and closing the shape set. Kept
-// apart from engine.h, as it speaks the shapefile library's handle types.
+// The attribute table's columns and values, and closing the shape set, in the
+// shapefile library's handle types. Internal to the engine (and its tests):
+// the library is linked privately and its types stay out of engine.h.
 #pragma once
 
 #include <functional>
