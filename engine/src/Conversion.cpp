@@ -91,6 +91,14 @@ unsigned CountColumns(const FieldList& fields) {
     return count;
 }
 
+// The text of a format with one value.
+template <typename Value> std::string Printf(const char* format, Value value) {
+    const int length = std::snprintf(nullptr, 0, format, value);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, value);
+    return text;
+}
+
 // How the run is to end. The first thing that decides it wins: what comes
 // after it (a write failing on a set already doomed, a cancel after a read
 // error) is not recorded.
@@ -579,11 +587,11 @@ void Conversion::Finish() {
     if (Cancelled()) {
         return verdict_.Decide(RunOutcome::Cancelled, msg::kCancelled);
     }
-    char countLine[64];
-    std::snprintf(countLine, sizeof countLine, "Record Count: %ld\n",
-                  stoppedLine_ != 0 ? -1L : recordCount_);
-    const std::string log =
-        (stoppedLine_ != 0 ? "Erorr Line: " + errorLine_ + "\n" : std::string()) + countLine;
+    std::string log;
+    if (stoppedLine_ != 0) {
+        log = Printf(msg::kLogErrorLine, errorLine_.c_str());
+    }
+    log += Printf(msg::kLogRecordCount, stoppedLine_ != 0 ? -1L : recordCount_);
     if (!WriteWhole(SetFile::Log, log)) {
         return (void)Fail(msg::kCannotWrite);
     }
@@ -609,7 +617,7 @@ void Conversion::PublishFailureLog() {
     // The set is not published; the log says the run did not complete.
     CloseSet();
     if (set_ && (set_->Has(SetFile::Log) || set_->Make(SetFile::Log) >= 0) &&
-        WriteWhole(SetFile::Log, "Record Count: -1\n")) {
+        WriteWhole(SetFile::Log, Printf(msg::kLogRecordCount, -1L))) {
         set_->PublishLog();
     }
 }

@@ -81,6 +81,11 @@ inline constexpr const char* kNotText = "TXT file is not a text table.";
 inline constexpr const char* kMixedCharsets = "TXT file mixes UTF-8 with another character set.";
 inline constexpr const char* kNotInCharset =
     "TXT file has characters that are not in the given character set.";
+
+// The lines of a run's .LOG, word for word like the messages above: the
+// misspelt "Erorr" stays, as the logs that programs read have always had it.
+inline constexpr const char* kLogErrorLine = "Erorr Line: %s\n";
+inline constexpr const char* kLogRecordCount = "Record Count: %ld\n";
 } // namespace msg
 
 // What the user is told after a data line stopped a run (RunOutcome::Stopped):
