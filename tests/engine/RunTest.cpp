@@ -250,13 +250,15 @@ TEST_F(RunConversionTest, CoordinateRoles) {
 }
 
 TEST_F(RunConversionTest, NamesAreCutToTenBytesWithoutSplittingACharacter) {
-    const FieldList fields =
-        MakeFields({{"LONGFIELDNAME", "S"},
-                    {"LONGFIELDNAME2", "I"},
-                    {"\xEC\x84\x9C\xEC\x9A\xB8\xEC\x9A\xB0\xEB\xAC\xBC", "S"}});
-    ASSERT_EQ(Convert("a\tb\tc\nx\t1\tz\n", fields).outcome, RunOutcome::Completed);
+    const FieldList fields = MakeFields({{"LONGFIELDNAME", "S"},
+                                         {"LONGFIELDNAME2", "I"},
+                                         {"\xEC\x84\x9C\xEC\x9A\xB8\xEC\x9A\xB0\xEB\xAC\xBC", "S"},
+                                         // A two-byte character across the tenth byte.
+                                         {"ABCDEFGHI\xC3\xBC", "S"}});
+    ASSERT_EQ(Convert("a\tb\tc\td\nx\t1\tz\tw\n", fields).outcome, RunOutcome::Completed);
     const ShapeSet set = ReadShapeSet(Path("out"));
-    ASSERT_EQ(set.columns.size(), 3u);
+    ASSERT_EQ(set.columns.size(), 4u);
+    EXPECT_EQ(set.columns[3].name, "ABCDEFGHI");
     EXPECT_EQ(set.columns[0].name, "LONGFIELDN");
     EXPECT_EQ(set.columns[1].name, "LONGFIELDN");
     EXPECT_EQ(set.columns[2].name, "\xEC\x84\x9C\xEC\x9A\xB8\xEC\x9A\xB0");
