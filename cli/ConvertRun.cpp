@@ -151,8 +151,11 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     {
         const InterruptScope interrupts;
         run.cancel = &interrupts.Flag();
-        result = RunConversion(options.output, options.input, columns.fields,
-                               messages.AsUserMessage(), run);
+        result = RunConversion({.output = options.output,
+                                .input = options.input,
+                                .fields = columns.fields,
+                                .options = run},
+                               messages.AsUserMessage());
     }
     messages.EndProgress();
 

@@ -85,7 +85,8 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
         }
         messages.clear();
         fields = {FieldInfo{"A", true, false, false, FieldKind::String}};
-        const RunResult refused = RunConversion(base + ".shp", input, fields, record);
+        const RunResult refused = RunConversion(
+            {.output = base + ".shp", .input = input, .fields = fields, .options = {}}, record);
         ::unlink(input.c_str());
         return refused.outcome == RunOutcome::Refused &&
                        messages == std::vector<std::string>{msg::kNotText}
@@ -103,7 +104,8 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
         fields[i].type = static_cast<FieldKind>((o >> 3) & 3);
     }
 
-    const RunResult result = RunConversion(base + ".shp", input, fields, record);
+    const RunResult result = RunConversion(
+        {.output = base + ".shp", .input = input, .fields = fields, .options = {}}, record);
     std::string failure;
     const bool wroteSet =
         result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;

@@ -161,7 +161,8 @@ void CVarnokeDlg::OnBnClickedOk() {
     RunResult result;
     {
         const BusyCursor busy;
-        result = RunConversion(shpPath, txtPath, fields, Message());
+        result = RunConversion(
+            {.output = shpPath, .input = txtPath, .fields = fields, .options = {}}, Message());
     }
     switch (result.outcome) {
     case RunOutcome::Completed:

@@ -1029,11 +1029,9 @@ ParseResult Conversion::ConvertLines() {
 
 } // namespace
 
-RunResult RunConversion(const std::string& outputPath, const std::string& inputPath,
-                        const FieldList& fields, const UserMessage& message,
-                        const RunOptions& options) {
-    Conversion conversion(fields, message, options);
-    return conversion.Run(outputPath, inputPath);
+RunResult RunConversion(const RunRequest& request, const UserMessage& message) {
+    Conversion conversion(request.fields, message, request.options);
+    return conversion.Run(request.output, request.input);
 }
 
 } // namespace varnoke

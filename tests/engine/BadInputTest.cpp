@@ -24,8 +24,11 @@ TEST_F(BadInputTest, AHundredMegabyteLineWithoutLineEndIsOnePoint) {
     std::string table = "NAME\tX\n";
     table.append(100u << 20, 'w');
     table += "\t-7.5";
-    const RunResult result = RunConversion(Path("out.shp"), Write("in.txt", table),
-                                           MakeFields({{"NAME", "S"}, {"X", "X"}}), Recorder());
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", table),
+                                            .fields = MakeFields({{"NAME", "S"}, {"X", "X"}}),
+                                            .options = {}},
+                                           Recorder());
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points, (std::vector<Point>{{-7.5, 0}}));
@@ -44,7 +47,8 @@ TEST_F(BadInputTest, ABinaryFileIsNoTextTable) {
     const FieldList before = fields;
     EXPECT_FALSE(LoadFieldsFromHeader(input, fields, Recorder()));
     EXPECT_EQ(fields, before);
-    const RunResult result = RunConversion(Path("out.shp"), input, fields, Recorder());
+    const RunResult result = RunConversion(
+        {.output = Path("out.shp"), .input = input, .fields = fields, .options = {}}, Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, (std::vector<std::string>{"TXT file is not a text table.",
                                                   "TXT file is not a text table."}));
@@ -55,8 +59,11 @@ TEST_F(BadInputTest, ABinaryFileIsNoTextTable) {
 TEST_F(BadInputTest, TheInputAsTheOutputPathIsLeftWhole) {
     const std::string table = "A\tX\na\t1\n";
     const std::string input = Write("wells.txt", table);
-    const RunResult result =
-        RunConversion(input, input, MakeFields({{"A", "S"}, {"X", "X"}}), Recorder());
+    const RunResult result = RunConversion({.output = input,
+                                            .input = input,
+                                            .fields = MakeFields({{"A", "S"}, {"X", "X"}}),
+                                            .options = {}},
+                                           Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(Read(input), table);
     EXPECT_EQ(ReadShapeSet(Path("wells")).points.size(), 1u);
@@ -64,8 +71,11 @@ TEST_F(BadInputTest, TheInputAsTheOutputPathIsLeftWhole) {
 
 TEST_F(BadInputTest, AnOutputPathEndingInASlashWritesIntoThatFolder) {
     std::filesystem::create_directory(Path("shapes"));
-    const RunResult result = RunConversion(Path("shapes/"), Write("in.txt", "A\tX\na\t1\n"),
-                                           MakeFields({{"A", "S"}, {"X", "X"}}), Recorder());
+    const RunResult result = RunConversion({.output = Path("shapes/"),
+                                            .input = Write("in.txt", "A\tX\na\t1\n"),
+                                            .fields = MakeFields({{"A", "S"}, {"X", "X"}}),
+                                            .options = {}},
+                                           Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(ReadShapeSet(Path("shapes/")).points.size(), 1u);
 }
@@ -76,8 +86,11 @@ TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     FieldList fields = MakeFields({{"A", "S"}});
     EXPECT_FALSE(LoadFieldsFromHeader(fifo, fields, Recorder()));
-    EXPECT_EQ(RunConversion(Path("out.shp"), fifo, fields, Recorder()).outcome,
-              RunOutcome::Refused);
+    EXPECT_EQ(
+        RunConversion({.output = Path("out.shp"), .input = fifo, .fields = fields, .options = {}},
+                      Recorder())
+            .outcome,
+        RunOutcome::Refused);
     EXPECT_EQ(messages,
               (std::vector<std::string>{"TXT File is not found.", "TXT file is not found."}));
     EXPECT_FALSE(Exists(Path("out.shp")));
@@ -94,7 +107,10 @@ TEST_F(BadInputTest, AnUnreadableInputIsNotFound) {
     };
     RunOptions options;
     options.fileOps = &ops;
-    EXPECT_EQ(RunConversion(Path("out.shp"), input, fields, Recorder(), options).outcome,
+    EXPECT_EQ(RunConversion(
+                  {.output = Path("out.shp"), .input = input, .fields = fields, .options = options},
+                  Recorder())
+                  .outcome,
               RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
     EXPECT_FALSE(Exists(Path("out.shp")));
@@ -108,8 +124,11 @@ TEST_F(BadInputTest, AFileWithoutReadPermissionIsNotFound) {
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
     ::chmod(input.c_str(), 0);
-    EXPECT_EQ(RunConversion(Path("out.shp"), input, fields, Recorder()).outcome,
-              RunOutcome::Refused);
+    EXPECT_EQ(
+        RunConversion({.output = Path("out.shp"), .input = input, .fields = fields, .options = {}},
+                      Recorder())
+            .outcome,
+        RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
 }
 
@@ -123,7 +142,12 @@ TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
     };
     RunOptions options;
     options.fileOps = &ops;
-    EXPECT_EQ(RunConversion(Path("locked/out.shp"), input, fields, Recorder(), options).outcome,
+    EXPECT_EQ(RunConversion({.output = Path("locked/out.shp"),
+                             .input = input,
+                             .fields = fields,
+                             .options = options},
+                            Recorder())
+                  .outcome,
               RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
     EXPECT_TRUE(std::filesystem::is_empty(Path("locked")));
@@ -138,8 +162,12 @@ TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
     std::filesystem::create_directory(Path("locked"));
     ::chmod(Path("locked").c_str(), 0555);
-    EXPECT_EQ(RunConversion(Path("locked/out.shp"), input, fields, Recorder()).outcome,
-              RunOutcome::Refused);
+    EXPECT_EQ(
+        RunConversion(
+            {.output = Path("locked/out.shp"), .input = input, .fields = fields, .options = {}},
+            Recorder())
+            .outcome,
+        RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
     ::chmod(Path("locked").c_str(), 0755);
 }

@@ -70,7 +70,9 @@ protected:
         }
         RunOptions options;
         options.text = text;
-        return RunConversion(Path("out.shp"), input, fields, Recorder(), options);
+        return RunConversion(
+            {.output = Path("out.shp"), .input = input, .fields = fields, .options = options},
+            Recorder());
     }
 
     TableInfo info;
@@ -159,8 +161,11 @@ TEST_F(CharsetRunTest, AnUnknownCodePageWritesNoCpgAndRemovesAnOldOne) {
     text.language = "";
     RunOptions options;
     options.text = text;
-    const RunResult result = RunConversion(
-        Path("out.shp"), input, MakeFields({{"NAME", "S"}, {"EAST", "X"}}), Recorder(), options);
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = input,
+                                            .fields = MakeFields({{"NAME", "S"}, {"EAST", "X"}}),
+                                            .options = options},
+                                           Recorder());
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     if (result.charset.cpg.empty()) {
         EXPECT_FALSE(Exists(Path("out.cpg")));
@@ -197,9 +202,12 @@ TEST_P(RefusedTableTest, IsRefusedBeforeAnythingIsMade) {
     text.encoding = c.encoding;
     RunOptions options;
     options.text = text;
-    const RunResult result = RunConversion(
-        Path("out.shp"), input, MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}}),
-        Recorder(), options);
+    const RunResult result =
+        RunConversion({.output = Path("out.shp"),
+                       .input = input,
+                       .fields = MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}}),
+                       .options = options},
+                      Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
     EXPECT_EQ(result.line, c.line);
@@ -247,8 +255,12 @@ TEST_F(CharsetRunTest, NamesAndValuesAreNeverCutInsideATwoByteCharacter) {
             Write("in.txt", encoding == "CP949" ? table : japanese + "\tB\tEAST\nv\tw\t1\n");
         const FieldList fields =
             MakeFields({{encoding == "CP949" ? korean : japanese, "S"}, {"B", "S"}, {"EAST", "X"}});
-        ASSERT_EQ(RunConversion(Path("out.shp"), input, fields, Recorder(), options).outcome,
-                  RunOutcome::Completed);
+        ASSERT_EQ(
+            RunConversion(
+                {.output = Path("out.shp"), .input = input, .fields = fields, .options = options},
+                Recorder())
+                .outcome,
+            RunOutcome::Completed);
         const ShapeSet set = ReadShapeSet(Path("out"));
         ASSERT_EQ(set.columns.size(), 2u);
         EXPECT_EQ(set.columns[0].name,

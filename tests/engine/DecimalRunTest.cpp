@@ -40,8 +40,11 @@ TEST_P(DecimalRunTest, StoresTheNumbersTheColumnsShow) {
     const DecimalCase& c = GetParam();
     RunOptions options;
     options.decimal = c.choice;
-    const RunResult result = RunConversion(Path("out.shp"), Write("in.txt", kHeader + c.lines),
-                                           Fields(), Recorder(), options);
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", kHeader + c.lines),
+                                            .fields = Fields(),
+                                            .options = options},
+                                           Recorder());
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(result.mixedColumns, c.mixed);
     const ShapeSet set = ReadShapeSet(Path("out"));
@@ -122,8 +125,11 @@ TEST_F(TempDirTest, ALateValueDecidesTheColumnOverTheWholeTable) {
     }
     table += "last\t12,5\t7\t1\t2\n";
     RunOptions options;
-    const RunResult result =
-        RunConversion(Path("out.shp"), Write("in.txt", table), Fields(), Recorder(), options);
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", table),
+                                            .fields = Fields(),
+                                            .options = options},
+                                           Recorder());
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     const ShapeSet set = ReadShapeSet(Path("out"));
     ASSERT_EQ(set.points.size(), static_cast<std::size_t>(lines + 1));
@@ -140,8 +146,11 @@ TEST_F(TempDirTest, ALateValueAfterTheStoppingLineStillCounts) {
         table += "well\t1\t7\t1\t2\n";
     }
     table += "late\t12,5\t7\t1\t2\n";
-    const RunResult result =
-        RunConversion(Path("out.shp"), Write("in.txt", table), Fields(), Recorder());
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", table),
+                                            .fields = Fields(),
+                                            .options = {}},
+                                           Recorder());
     ASSERT_EQ(result.outcome, RunOutcome::Stopped);
     EXPECT_EQ(result.line, 3);
     EXPECT_TRUE(result.mixedColumns.empty());
@@ -160,8 +169,10 @@ TEST_F(TempDirTest, ACoordinateNoReaderCanPlaceStopsTheRunAtItsLine) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
         const RunResult result = RunConversion(
-            Path("out.shp"),
-            Write("in.txt", kHeader + "a\t1\t2\t3\t4\n" + c.line + "\nc\t5\t6\t7\t8\n"), Fields(),
+            {.output = Path("out.shp"),
+             .input = Write("in.txt", kHeader + "a\t1\t2\t3\t4\n" + c.line + "\nc\t5\t6\t7\t8\n"),
+             .fields = Fields(),
+             .options = {}},
             Recorder());
         ASSERT_EQ(result.outcome, RunOutcome::Stopped);
         EXPECT_EQ(result.line, 3);

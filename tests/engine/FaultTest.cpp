@@ -96,8 +96,12 @@ TEST_F(FailingFileTest, EveryFailedFileOperationFailsTheRunCleanly) {
     };
     RunOptions options;
     options.fileOps = &counting;
-    ASSERT_EQ(RunConversion(Path("full.shp"), input, Fields(), Recorder(), options).outcome,
-              RunOutcome::Completed);
+    ASSERT_EQ(
+        RunConversion(
+            {.output = Path("full.shp"), .input = input, .fields = Fields(), .options = options},
+            Recorder())
+            .outcome,
+        RunOutcome::Completed);
     ASSERT_TRUE(messages.empty());
 
     int run = 0;
@@ -115,8 +119,9 @@ TEST_F(FailingFileTest, EveryFailedFileOperationFailsTheRunCleanly) {
             };
             options.fileOps = &failing;
             messages.clear();
-            const RunResult result =
-                RunConversion(base + ".shp", input, Fields(), Recorder(), options);
+            const RunResult result = RunConversion(
+                {.output = base + ".shp", .input = input, .fields = Fields(), .options = options},
+                Recorder());
             ExpectCleanFailure(result, base, std::string(Name(op)) + " " + std::to_string(n));
         }
     }
@@ -131,7 +136,9 @@ TEST_F(FailingFileTest, AReadErrorInTheMiddleOfTheInputFailsTheRun) {
     };
     RunOptions options;
     options.fileOps = &ops;
-    const RunResult result = RunConversion(Path("out.shp"), input, Fields(), Recorder(), options);
+    const RunResult result = RunConversion(
+        {.output = Path("out.shp"), .input = input, .fields = Fields(), .options = options},
+        Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not read TXT file."});
     for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
@@ -148,14 +155,18 @@ TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
                      << "); needs root or CAP_SYS_ADMIN";
     }
     const std::string input = Write("in.txt", Table(4000, 200)); // about 1.9 MB of output
-    const RunResult result = RunConversion(disk + "/out.shp", input, Fields(), Recorder());
+    const RunResult result = RunConversion(
+        {.output = disk + "/out.shp", .input = input, .fields = Fields(), .options = {}},
+        Recorder());
     ExpectCleanFailure(result, disk + "/out", "full disk");
     EXPECT_EQ(messages, std::vector<std::string>{"Could not write output files."});
 
     // The space is free again, and a smaller table now fits.
     messages.clear();
     const std::string small = Write("small.txt", Table(10));
-    const RunResult retry = RunConversion(disk + "/out.shp", small, Fields(), Recorder());
+    const RunResult retry = RunConversion(
+        {.output = disk + "/out.shp", .input = small, .fields = Fields(), .options = {}},
+        Recorder());
     EXPECT_EQ(retry.outcome, RunOutcome::Completed);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(ReadShapeSet(disk + "/out").points.size(), 10u);

@@ -40,7 +40,9 @@ TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
     }
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
-    const RunResult result = RunConversion(deep + "/wells.shp", input, fields, Recorder());
+    const RunResult result = RunConversion(
+        {.output = deep + "/wells.shp", .input = input, .fields = fields, .options = {}},
+        Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(result.logPath, deep + "/wells.LOG");

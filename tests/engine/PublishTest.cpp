@@ -41,7 +41,9 @@ protected:
         RunOptions options;
         options.fileOps = ops;
         options.prj = prj;
-        return RunConversion(Path("out.shp"), input, Fields(), Recorder(), options);
+        return RunConversion(
+            {.output = Path("out.shp"), .input = input, .fields = Fields(), .options = options},
+            Recorder());
     }
 
     // The names in the folder that are the run's temporary files.
@@ -127,9 +129,12 @@ TEST_P(RaceTest, ExactlyOneRunPublishes) {
             plain.noLinks = c.noLinks;
             RunOptions options;
             options.fileOps = &plain;
-            secondResult = RunConversion(
-                Path("out.shp"), second, Fields(),
-                [&](const std::string& text) { secondMessages.push_back(text); }, options);
+            secondResult =
+                RunConversion({.output = Path("out.shp"),
+                               .input = second,
+                               .fields = Fields(),
+                               .options = options},
+                              [&](const std::string& text) { secondMessages.push_back(text); });
         }
         return true;
     };
@@ -190,8 +195,8 @@ TEST_F(AllOrNothingTest, ARunThatComesToPublishSecondTouchesNothingOfTheSetThatW
         RunOptions options;
         options.fileOps = &lateOps;
         lateResult = RunConversion(
-            Path("out.shp"), late, Fields(),
-            [&](const std::string& text) { lateMessages.push_back(text); }, options);
+            {.output = Path("out.shp"), .input = late, .fields = Fields(), .options = options},
+            [&](const std::string& text) { lateMessages.push_back(text); });
     });
     lateWaits.get_future().wait();
     const RunResult earlyResult = Convert(early);
@@ -331,8 +336,12 @@ TEST_F(AllOrNothingTest, TemporaryNamesAreHiddenAndNeverASetsAndGoWithTheRun) {
     }
     RunOptions options;
     options.fileOps = &ops;
-    EXPECT_EQ(RunConversion(Path("other.shp"), input, tooMany, Recorder(), options).outcome,
-              RunOutcome::Refused);
+    EXPECT_EQ(
+        RunConversion(
+            {.output = Path("other.shp"), .input = input, .fields = tooMany, .options = options},
+            Recorder())
+            .outcome,
+        RunOutcome::Refused);
     EXPECT_TRUE(Temporaries().empty());
 }
 
@@ -408,7 +417,9 @@ TEST_F(AllOrNothingTest, ATableChangedSinceItsHeaderWasReadIsRefused) {
     Write("in.txt", Table(4, "b")); // another size
     RunOptions options;
     options.expectedInput = &info.identity;
-    const RunResult result = RunConversion(Path("out.shp"), input, Fields(), Recorder(), options);
+    const RunResult result = RunConversion(
+        {.output = Path("out.shp"), .input = input, .fields = Fields(), .options = options},
+        Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not read TXT file."});
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
@@ -416,8 +427,12 @@ TEST_F(AllOrNothingTest, ATableChangedSinceItsHeaderWasReadIsRefused) {
     // The same table, unchanged, converts.
     messages.clear();
     ASSERT_TRUE(LoadFieldsFromHeader(input, fields, Recorder(), &info));
-    EXPECT_EQ(RunConversion(Path("out.shp"), input, Fields(), Recorder(), options).outcome,
-              RunOutcome::Completed);
+    EXPECT_EQ(
+        RunConversion(
+            {.output = Path("out.shp"), .input = input, .fields = Fields(), .options = options},
+            Recorder())
+            .outcome,
+        RunOutcome::Completed);
 }
 
 TEST_F(AllOrNothingTest, AStoppedRunPublishesItsSetAndItsLog) {

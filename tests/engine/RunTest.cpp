@@ -35,7 +35,11 @@ class RunConversionTest : public TempDirTest {
 protected:
     RunResult Convert(const std::string& table, const FieldList& fields,
                       const std::string& output = "out.shp", const RunOptions& options = {}) {
-        return RunConversion(Path(output), Write("in.txt", table), fields, Recorder(), options);
+        return RunConversion({.output = Path(output),
+                              .input = Write("in.txt", table),
+                              .fields = fields,
+                              .options = options},
+                             Recorder());
     }
     std::string Log() const { return Read(Path("out.LOG")); }
 };
@@ -288,7 +292,9 @@ TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
 TEST_F(RunConversionTest, AnEmptyOutputPathWritesSuffixNamedFilesHere) {
     const std::string here = std::filesystem::current_path();
     ASSERT_EQ(::chdir(dir.c_str()), 0);
-    const RunResult result = RunConversion("", Write("in.txt", kTable), TableFields(), Recorder());
+    const RunResult result = RunConversion(
+        {.output = "", .input = Write("in.txt", kTable), .fields = TableFields(), .options = {}},
+        Recorder());
     ASSERT_EQ(::chdir(here.c_str()), 0);
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     for (const char* name : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
@@ -369,8 +375,11 @@ TEST_P(RefusalTest, ShowsOneMessageAndReturnsFalse) {
             before[entry.path()] = Read(entry.path());
         }
     }
-    const RunResult result =
-        RunConversion(Path(c.output), c.input.empty() ? "" : Path(c.input), c.fields, Recorder());
+    const RunResult result = RunConversion({.output = Path(c.output),
+                                            .input = c.input.empty() ? "" : Path(c.input),
+                                            .fields = c.fields,
+                                            .options = {}},
+                                           Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
     for (const std::string& name : c.absent) {

@@ -83,9 +83,11 @@ protected:
         messages.clear();
         Run run;
         run.result = RunConversion(
-            Path(base + ".shp"), input,
-            MakeFields(
-                {{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}, {"COUNT", "I"}}),
+            {.output = Path(base + ".shp"),
+             .input = input,
+             .fields = MakeFields(
+                 {{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}, {"COUNT", "I"}}),
+             .options = {}},
             Recorder());
         run.messages = messages;
         for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {

@@ -229,12 +229,18 @@ struct RunResult {
     CharsetReport charset;
 };
 
-// Converts the text table at `inputPath` into the shapefile set named after
-// `outputPath`, with the columns and roles of `fields`. A run that is
-// refused, fails or is cancelled has shown exactly one message; one that
-// completes or stops has shown none.
-RunResult RunConversion(const std::string& outputPath, const std::string& inputPath,
-                        const FieldList& fields, const UserMessage& message,
-                        const RunOptions& options = {});
+// What a run converts, and where to.
+struct RunRequest {
+    std::string output; // the shapefile path; the set's names come from its base
+    std::string input;  // the text table
+    FieldList fields;   // the table's columns and their roles
+    RunOptions options;
+};
+
+// Converts the text table `request.input` into the shapefile set named after
+// `request.output`, with the columns and roles of `request.fields`. A run
+// that is refused, fails or is cancelled has shown exactly one message; one
+// that completes or stops has shown none.
+RunResult RunConversion(const RunRequest& request, const UserMessage& message);
 
 } // namespace varnoke
