@@ -91,8 +91,12 @@ bool LineReader::ReadStart(std::size_t size, std::string& start) {
         if (!ops_->Allows(FileOp::Read, path_)) {
             return false;
         }
-        const ssize_t read =
+        ssize_t read =
             ::pread(fd_, start.data() + done, start.size() - done, static_cast<off_t>(done));
+        if (read > 0 && ops_->Fails(FileOp::Read, path_)) {
+            errno = EIO;
+            read = -1;
+        }
         if (read < 0 && errno == EINTR) {
             continue;
         }
@@ -115,7 +119,11 @@ bool LineReader::ReadRaw(char* into, std::size_t& got) {
         }
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
-        const ssize_t read = ::pread(fd_, into, wanted, static_cast<off_t>(offset_));
+        ssize_t read = ::pread(fd_, into, wanted, static_cast<off_t>(offset_));
+        if (read > 0 && ops_->Fails(FileOp::Read, path_)) {
+            errno = EIO;
+            read = -1;
+        }
         if (read < 0 && errno == EINTR) {
             continue;
         }

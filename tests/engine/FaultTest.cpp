@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sys/mount.h>
 
 #include "ShapeSet.h"
@@ -127,13 +128,35 @@ TEST_F(FailingFileTest, EveryFailedFileOperationFailsTheRunCleanly) {
     }
 }
 
-TEST_F(FailingFileTest, AReadErrorInTheMiddleOfTheInputFailsTheRun) {
+// A read of the input that goes wrong: refused before it is made, or failed
+// by the system itself once made; the first read (the table's start) or one
+// in the middle.
+struct ReadErrorCase {
+    const char* name;
+    bool inTheCall;
+    int read;
+};
+
+void PrintTo(const ReadErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadErrorTest : public FailingFileTest,
+                      public ::testing::WithParamInterface<ReadErrorCase> {};
+
+TEST_P(ReadErrorTest, FailsTheRun) {
+    const ReadErrorCase& c = GetParam();
     const std::string input = Write("in.txt", Table(20000, 150)); // several read blocks
     int reads = 0;
-    FileOps ops;
-    ops.allow = [&](FileOp op, const std::string& path) {
-        return !(op == FileOp::Read && !IsOutput(path) && ++reads == 2);
+    const auto nth = [&](FileOp op, const std::string& path) {
+        return op == FileOp::Read && !IsOutput(path) && ++reads == c.read;
     };
+    FileOps ops;
+    if (c.inTheCall) {
+        ops.fail = nth;
+    } else {
+        ops.allow = [&](FileOp op, const std::string& path) { return !nth(op, path); };
+    }
     RunOptions options;
     options.fileOps = &ops;
     const RunResult result = RunConversion(
@@ -146,6 +169,15 @@ TEST_F(FailingFileTest, AReadErrorInTheMiddleOfTheInputFailsTheRun) {
     }
     EXPECT_EQ(Read(Path("out.LOG")), "Record Count: -1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadErrorTest,
+                         ::testing::Values(ReadErrorCase{"refused_start", false, 1},
+                                           ReadErrorCase{"refused_middle", false, 3},
+                                           ReadErrorCase{"failed_start", true, 1},
+                                           ReadErrorCase{"failed_middle", true, 3}),
+                         [](const ::testing::TestParamInfo<ReadErrorCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
     const std::string disk = Path("disk");

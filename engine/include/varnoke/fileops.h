@@ -1,6 +1,7 @@
 // The engine's file access, with a seam for tests: every operation on the
 // input or an output file first asks `allow`, and fails as the system would
-// (errno EIO) when it says no. Without `allow` nothing is refused.
+// (errno EIO) when it says no; every read done asks `fail` whether to fail
+// as the system's own read. Without them nothing is refused.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,10 @@ struct FileOps {
     // asks from its threads: about output files never two at once, about
     // the input while it may ask about an output file.
     std::function<bool(FileOp op, const std::string& path)> allow;
+    // Asked after a read that the system has done: true makes the run take
+    // it as failed (errno EIO), as a read error of the system itself, where
+    // `allow` saying no stops the read before it is made.
+    std::function<bool(FileOp op, const std::string& path)> fail;
     // As on file systems that cannot make unnamed files (FAT, network
     // file systems): the run's files are made under temporary names.
     bool namedTemporaries = false;
@@ -33,6 +38,7 @@ struct FileOps {
     bool noLinks = false;
 
     bool Allows(FileOp op, const std::string& path) const { return !allow || allow(op, path); }
+    bool Fails(FileOp op, const std::string& path) const { return fail && fail(op, path); }
 };
 
 // The file system as it is: nothing refused.
