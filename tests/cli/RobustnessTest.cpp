@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -178,16 +179,43 @@ TEST_F(RobustnessTest, ABrokenPipeDoesNotEndTheRun) {
     EXPECT_EQ(WholeSetPoints(), 2000000);
 }
 
-TEST_F(RobustnessTest, AFileSizeLimitFailsTheRunLikeAFullDisk) {
-    Write("big.txt", Table(20000, "zeta")); // about 5.7 MB of table records
+// A file-size limit makes a write fail in the system itself: in the middle
+// of a run, or only when the set is closed, for a table whose files fit in
+// their write buffers until then.
+struct SizeLimitCase {
+    const char* name;
+    int lines;
+    unsigned long limit;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileSizeLimitTest : public RobustnessTest,
+                          public ::testing::WithParamInterface<SizeLimitCase> {};
+
+TEST_P(FileSizeLimitTest, FailsTheRunLikeAFullDisk) {
+    const SizeLimitCase& c = GetParam();
+    Write("big.txt", Table(c.lines, "zeta"));
     ChildLimits limits;
-    limits.fileSize = 1 << 20;
+    limits.fileSize = c.limit;
     const ProcessResult run = Finish(Start(Args("big.txt", "out.shp"), limits));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Could not write output files.\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.LOG"}));
     EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, FileSizeLimitTest,
+                         ::testing::Values(
+                             // about 5.7 MB of table records against 1 MB
+                             SizeLimitCase{"while_writing", 20000, 1ul << 20},
+                             // 57 KB of records, all buffered until the close, against 16 KB
+                             SizeLimitCase{"at_the_close", 200, 16ul << 10}),
+                         [](const ::testing::TestParamInfo<SizeLimitCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
     if (UnderSanitizer()) {
