@@ -32,7 +32,7 @@ TEST_F(TempDirTest, FileExistsSeesFilesAndFolders) {
 }
 
 TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
-    // Longer than any fixed path buffer of old: 40 folders of 100 bytes.
+    // A path longer than PATH_MAX (4096 bytes): 40 folders of 100 bytes.
     std::string deep = dir;
     for (int i = 0; i < 40; ++i) {
         deep += "/" + std::string(100, static_cast<char>('a' + i % 26));
