@@ -53,11 +53,11 @@ TEST_F(RunConversionTest, WritesPointsTableAndLog) {
     EXPECT_EQ(set.shapeType, SHPT_POINT);
     EXPECT_EQ(set.points,
               (std::vector<Point>{{-3.1875, 51.4816}, {13.405, -52.52}, {18.4241, -33.9249}}));
-    EXPECT_EQ(set.columns, (std::vector<Column>{{"NAME", FTString, 250, 0},
-                                                {"DEPTH", FTDouble, 18, 8},
+    EXPECT_EQ(set.columns, (std::vector<Column>{{"NAME", FTString, 'C', 250, 0},
+                                                {"DEPTH", FTDouble, 'N', 18, 8},
                                                 // the library reads every N column
                                                 // of 10 or more digits as FTDouble
-                                                {"COUNT", FTDouble, 18, 0}}));
+                                                {"COUNT", FTDouble, 'N', 18, 0}}));
     EXPECT_EQ(set.values,
               (std::vector<std::vector<std::string>>{{"Old Mill", "12.50000000", "3"},
                                                      {"M\xC3\xBChle", "-23.25000000", "3000000001"},
