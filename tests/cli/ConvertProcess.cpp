@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,19 +17,10 @@ extern char** environ;
 
 namespace varnoke::test {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void ConvertTest::SetUp() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/varnoke-cli-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    folder_.emplace("varnoke-cli");
+    ASSERT_TRUE(folder_->Valid()) << "cannot make a temporary folder";
+    root = folder_->Dir();
     // The program runs in `work`; what it prints is caught outside it, so
     // that `work` holds only the tables and what the program made.
     work = root + "/work";
@@ -40,8 +29,7 @@ void ConvertTest::SetUp() {
 }
 
 void ConvertTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    folder_.reset();
 }
 
 std::string ConvertTest::Path(std::string_view name) const {
@@ -49,17 +37,11 @@ std::string ConvertTest::Path(std::string_view name) const {
 }
 
 void ConvertTest::Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
+    ASSERT_TRUE(WriteFile(Path(name), bytes));
 }
 
 std::set<std::string> ConvertTest::Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(work)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+    return test::Listing(work);
 }
 
 int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd,

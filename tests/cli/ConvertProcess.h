@@ -1,12 +1,15 @@
 // Runs varnoke-convert as a child process in a fresh folder per test.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "Files.h"
 
 namespace varnoke::test {
 
@@ -67,9 +70,8 @@ protected:
 private:
     int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid);
     int Wait(int pid);
+    std::optional<TempFolder> folder_;
     int children_ = 0;
 };
-
-std::string ReadFile(const std::string& path);
 
 } // namespace varnoke::test

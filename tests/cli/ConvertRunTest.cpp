@@ -2,53 +2,24 @@
 // that comes at a read the test chooses.
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "ConvertRun.h"
+#include "FolderTest.h"
 
 namespace varnoke::cli {
 namespace {
 
-class ConvertRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/varnoke-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-    std::set<std::string> Listing() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    std::string dir;
+class ConvertRunTest : public test::FolderTest {
+public:
+    ConvertRunTest() : FolderTest("varnoke-run") {}
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 // The reads of `input` that a run makes, and a Ctrl-C at the read `ctrlCAt`
 // (from 1; 0 for none), as if the user pressed it just then.
@@ -74,11 +45,7 @@ TEST_F(ConvertRunTest, CtrlCStopsTheReadingOfTheTable) {
     for (int i = 0; i < 2000000; ++i) {
         table += "7\t1.5\t-2\n";
     }
-    {
-        std::ofstream out(Path("big.txt"), std::ios::binary);
-        out << table;
-        ASSERT_TRUE(out.good());
-    }
+    ASSERT_TRUE(test::WriteFile(Path("big.txt"), table));
     ConvertOptions options;
     options.input = Path("big.txt");
     options.columns = {{ColumnRole::X, "EAST"}, {ColumnRole::Y, "NORTH"}};

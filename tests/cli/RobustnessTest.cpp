@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <shapefil.h>
 #include <unistd.h>
 
 #include "ConvertProcess.h"
+#include "ShapeSet.h"
 
 namespace varnoke::test {
 namespace {
@@ -59,25 +59,12 @@ protected:
         if (SetFiles() != kSetNames) {
             return -1;
         }
-        SHPHandle shapes = SHPOpen(Path("out.shp").c_str(), "rb");
-        DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
-        long points = -1;
-        if (shapes != nullptr && table != nullptr) {
-            int count = 0;
-            SHPGetInfo(shapes, &count, nullptr, nullptr, nullptr);
-            const auto index = static_cast<long>(ReadFile(Path("out.shx")).size()) - 100;
-            if (count == DBFGetRecordCount(table) && index == 8L * count &&
-                ReadFile(Path("out.LOG")) == "Record Count: " + std::to_string(count) + "\n") {
-                points = count;
-            }
+        const ShapeSet set = ReadShapeSet(Path("out"), kCountsOnly);
+        if (RecordCountsAgree(set) &&
+            ReadFile(Path("out.LOG")) == "Record Count: " + std::to_string(set.shapes) + "\n") {
+            return set.shapes;
         }
-        if (shapes != nullptr) {
-            SHPClose(shapes);
-        }
-        if (table != nullptr) {
-            DBFClose(table);
-        }
-        return points;
+        return -1;
     }
 
     void RemoveOutputs() const {
@@ -113,13 +100,12 @@ TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
         const long points = WholeSetPoints();
         EXPECT_EQ(points, ra.status == 0 ? 40000 : 30000);
         // Every record from the one table.
-        DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
-        ASSERT_NE(table, nullptr);
+        const ShapeSet set = ReadShapeSet(Path("out"), {.points = false});
+        ASSERT_TRUE(set.opened);
         const std::string expected = ra.status == 0 ? "alpha" : "beta";
-        for (int r = 0; r < DBFGetRecordCount(table); r += 997) {
-            EXPECT_EQ(DBFReadStringAttribute(table, r, 0), expected) << "record " << r;
+        for (std::size_t r = 0; r < set.values.size(); r += 997) {
+            EXPECT_EQ(set.values[r][0], expected) << "record " << r;
         }
-        DBFClose(table);
         EXPECT_EQ(Listing(), (std::set<std::string>{"a.txt", "b.txt", "out.shp", "out.shx",
                                                     "out.dbf", "out.cpg", "out.LOG"}));
         RemoveOutputs();
