@@ -1,5 +1,4 @@
 #include "ConvertProcess.h"
-#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -162,8 +161,7 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     return result;
 }
 
-ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns,
-                                         int signal) {
+ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -200,12 +198,6 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.err.append(buffer, static_cast<std::size_t>(got));
-            if (signal != 0) {
-                ::kill(pid, SIGSTOP);
-                ::kill(pid, signal);
-                ::kill(pid, SIGCONT);
-                signal = 0;
-            }
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {

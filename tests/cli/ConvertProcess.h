@@ -45,10 +45,7 @@ protected:
 
     // Runs it with standard error on a fresh terminal `columns` wide (no
     // output processing, so "\n" stays "\n"), standard output into a file.
-    // With a `signal`, sends it that signal as soon as it has drawn
-    // something: the run is then under way. It is stopped meanwhile
-    // (SIGSTOP, then SIGCONT), so that it cannot finish first.
-    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns, int signal = 0);
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns);
 
     // Starts varnoke-convert with `args` in the work folder, without waiting
     // for it: standard input from /dev/null, standard output and standard

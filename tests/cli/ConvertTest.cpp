@@ -1,7 +1,6 @@
 // varnoke-convert seen from outside: exit statuses with their messages,
 // --list, column selection, the files it writes and the progress display.
 #include <algorithm>
-#include <csignal>
 #include <ostream>
 #include <set>
 #include <string>
@@ -388,28 +387,6 @@ TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, TerminalTest, ::testing::ValuesIn(kTerminalCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-} // namespace
-} // namespace varnoke::test
-
-namespace varnoke::test {
-namespace {
-
-TEST_F(ConvertTest, AnInterruptedRunRemovesWhatItBegan) {
-    // Long enough that the run is still at work when the signal comes.
-    std::string table = "ID\tEAST\tNORTH\n";
-    for (int i = 0; i < 2000000; ++i) {
-        table += "7\t1.5\t-2\n";
-    }
-    Write("big.txt", table);
-    // SIGINT as soon as the progress bar shows: the run is then under way.
-    const ProcessResult run =
-        RunOnTerminal({"-i", "ID", "-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, SIGINT);
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
-    EXPECT_EQ(ReadFile(Path("big.LOG")), "Record Count: -1\n");
-}
 
 } // namespace
 } // namespace varnoke::test

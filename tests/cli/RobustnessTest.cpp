@@ -1,7 +1,9 @@
-// varnoke-convert under what shared folders, terminals and limits do to it:
-// two runs on one output, kills at any moment, signals, file-size,
-// memory and descriptor limits. Whatever happens, the folder holds the whole
-// set or none of it, and the next try is never blocked.
+// varnoke-convert under what shared folders and limits do to it: two runs
+// on one output, kills at any moment, file-size, memory and descriptor
+// limits. Whatever happens, the folder holds the whole set or none of it,
+// and the next try is never blocked. The signals that cancel a run, and the
+// broken pipe that does not, are tested in process (ConvertRunTest.cpp),
+// where they come at a moment the test chooses.
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -139,29 +141,6 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
         EXPECT_EQ(WholeSetPoints(), 400000);
         RemoveOutputs();
     }
-}
-
-// The signals that end a program from a terminal or from outside cancel
-// the run: exit 130, nothing left but the log.
-class SignalTest : public RobustnessTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(SignalTest, CancelsTheRunAndLeavesOnlyTheLog) {
-    Write("big.txt", Table(2000000, "delta"));
-    const ProcessResult run = RunOnTerminal(Args("big.txt", "out.shp"), 100, GetParam());
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.LOG"}));
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cli, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-TEST_F(RobustnessTest, ABrokenPipeDoesNotEndTheRun) {
-    Write("big.txt", Table(2000000, "epsilon"));
-    const ProcessResult run = RunOnTerminal(Args("big.txt", "out.shp"), 100, SIGPIPE);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(WholeSetPoints(), 2000000);
 }
 
 TEST_F(RobustnessTest, AFileSizeLimitFailsTheRunLikeAFullDisk) {
