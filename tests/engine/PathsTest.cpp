@@ -31,7 +31,8 @@ TEST_F(TempDirTest, FileExistsSeesFilesAndFolders) {
 }
 
 TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
-    // Longer than any fixed path buffer of old: 40 folders of 100 bytes.
+    // An output path of over 4000 bytes: 40 nested folders with names of
+    // 100 bytes each.
     std::string deep = dir;
     for (int i = 0; i < 40; ++i) {
         deep += "/" + std::string(100, static_cast<char>('a' + i % 26));
