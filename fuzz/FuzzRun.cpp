@@ -1,26 +1,20 @@
 #include "FuzzRun.h"
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
 
-#include <shapefil.h>
 #include <varnoke/engine.h>
+
+#include "Files.h"
+#include "ShapeSet.h"
 
 namespace varnoke::fuzz {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 // The number of data lines before line `stop` (1-based, header is line 1)
 // that hold something once their line end is removed: a model of the line
@@ -70,10 +64,7 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
 
     const std::string input = folder + "/in.txt";
     const std::string base = folder + "/out";
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(table.data(), static_cast<std::streamsize>(table.size()));
-    }
+    test::WriteFile(input, table);
     std::vector<std::string> messages;
     const UserMessage record = [&](const std::string& text) { messages.push_back(text); };
 
@@ -116,18 +107,12 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
     } else if (!messages.empty()) {
         failure = "a completed run showed a message: " + messages[0];
     } else {
-        SHPHandle shapes = SHPOpen((base + ".shp").c_str(), "rb");
-        DBFHandle dbf = DBFOpen((base + ".dbf").c_str(), "rb");
-        int shapeCount = -1;
-        if (shapes != nullptr) {
-            SHPGetInfo(shapes, &shapeCount, nullptr, nullptr, nullptr);
-        }
-        const int records = dbf != nullptr ? DBFGetRecordCount(dbf) : -1;
-        const long indexRecords = static_cast<long>(ReadFile(base + ".shx").size()) - 100;
+        const test::ShapeSet set = test::ReadShapeSet(base, test::kCountsOnly);
+        const int shapeCount = set.shapes;
         const std::string log = ReadFile(base + ".LOG");
-        if (shapes == nullptr || dbf == nullptr) {
+        if (!set.opened) {
             failure = "the written set does not open";
-        } else if (shapeCount != records || indexRecords != 8L * shapeCount) {
+        } else if (!test::RecordCountsAgree(set)) {
             failure = "shp, shx and dbf hold different numbers of records";
         } else if (result.charset.converted) {
             // Converted to UTF-8: the line model reads bytes, not characters.
@@ -144,12 +129,6 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
             failure = "the log's count is not the number of records";
         } else if (shapeCount != NonBlankLinesBefore(table, 1L << 62)) {
             failure = "a full run did not convert every line";
-        }
-        if (shapes != nullptr) {
-            SHPClose(shapes);
-        }
-        if (dbf != nullptr) {
-            DBFClose(dbf);
         }
     }
     for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {

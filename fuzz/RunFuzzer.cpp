@@ -3,20 +3,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "Files.h"
 #include "FuzzRun.h"
 
 namespace {
 
+// One folder for the whole fuzzing session; each run removes its own files.
 const std::string& Folder() {
-    static const std::string folder = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/varnoke-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern;
-    }();
-    return folder;
+    static const varnoke::test::TempFolder folder("varnoke-fuzz");
+    if (!folder.Valid()) {
+        std::abort();
+    }
+    return folder.Dir();
 }
 
 } // namespace

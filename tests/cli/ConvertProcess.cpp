@@ -1,11 +1,8 @@
 #include "ConvertProcess.h"
-#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,19 +16,10 @@ extern char** environ;
 
 namespace varnoke::test {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void ConvertTest::SetUp() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/varnoke-cli-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    folder_.emplace("varnoke-cli");
+    ASSERT_TRUE(folder_->Valid()) << "cannot make a temporary folder";
+    root = folder_->Dir();
     // The program runs in `work`; what it prints is caught outside it, so
     // that `work` holds only the tables and what the program made.
     work = root + "/work";
@@ -40,8 +28,7 @@ void ConvertTest::SetUp() {
 }
 
 void ConvertTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    folder_.reset();
 }
 
 std::string ConvertTest::Path(std::string_view name) const {
@@ -49,17 +36,11 @@ std::string ConvertTest::Path(std::string_view name) const {
 }
 
 void ConvertTest::Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
+    ASSERT_TRUE(WriteFile(Path(name), bytes));
 }
 
 std::set<std::string> ConvertTest::Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(work)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+    return test::Listing(work);
 }
 
 int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd,
@@ -180,8 +161,7 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     return result;
 }
 
-ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns,
-                                         int signal) {
+ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -218,12 +198,6 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.err.append(buffer, static_cast<std::size_t>(got));
-            if (signal != 0) {
-                ::kill(pid, SIGSTOP);
-                ::kill(pid, signal);
-                ::kill(pid, SIGCONT);
-                signal = 0;
-            }
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {

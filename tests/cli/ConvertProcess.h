@@ -1,12 +1,15 @@
 // Runs varnoke-convert as a child process in a fresh folder per test.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "Files.h"
 
 namespace varnoke::test {
 
@@ -42,10 +45,7 @@ protected:
 
     // Runs it with standard error on a fresh terminal `columns` wide (no
     // output processing, so "\n" stays "\n"), standard output into a file.
-    // With a `signal`, sends it that signal as soon as it has drawn
-    // something: the run is then under way. It is stopped meanwhile
-    // (SIGSTOP, then SIGCONT), so that it cannot finish first.
-    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns, int signal = 0);
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns);
 
     // Starts varnoke-convert with `args` in the work folder, without waiting
     // for it: standard input from /dev/null, standard output and standard
@@ -67,9 +67,8 @@ protected:
 private:
     int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid);
     int Wait(int pid);
+    std::optional<TempFolder> folder_;
     int children_ = 0;
 };
-
-std::string ReadFile(const std::string& path);
 
 } // namespace varnoke::test

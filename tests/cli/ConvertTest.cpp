@@ -1,7 +1,6 @@
 // varnoke-convert seen from outside: exit statuses with their messages,
 // --list, column selection, the files it writes and the progress display.
 #include <algorithm>
-#include <csignal>
 #include <ostream>
 #include <set>
 #include <string>
@@ -12,6 +11,7 @@
 #include <shapefil.h>
 
 #include "ConvertProcess.h"
+#include "ShapeSet.h"
 
 namespace varnoke::test {
 namespace {
@@ -191,7 +191,7 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
 
 // --- Column selection, read back from the files ------------------------------
 
-struct Column {
+struct ExpectedColumn {
     std::string name;
     char type; // 'C' or 'N'
     int width;
@@ -203,7 +203,7 @@ struct ReadBackCase {
     std::string table;
     std::vector<std::string> options;
     std::vector<std::pair<double, double>> points;
-    std::vector<Column> columns;
+    std::vector<ExpectedColumn> columns;
     std::vector<std::vector<std::string>> records; // values with the padding trimmed
 };
 
@@ -211,7 +211,7 @@ struct ReadBackCase {
 const std::string kTable = "NAME\tEAST\tNORTH\tH\xC3\xB6he\tCOUNT\r\n"
                            "Old Mill\t-3.1875\t51.4816\t12.5\t3\r\n"
                            "M\xC3\xBChle\t13.405\t-52.52\t23\t12\r\n";
-const std::vector<Column> kAllText = {
+const std::vector<ExpectedColumn> kAllText = {
     {"NAME", 'C', 250, 0}, {"H\xC3\xB6he", 'C', 250, 0}, {"COUNT", 'C', 250, 0}};
 const std::vector<std::vector<std::string>> kAllTextRecords = {{"Old Mill", "12.5", "3"},
                                                                {"M\xC3\xBChle", "23", "12"}};
@@ -267,8 +267,7 @@ void PrintTo(const ReadBackCase& c, std::ostream* os) {
 
 class ReadBackTest : public ConvertTest, public ::testing::WithParamInterface<ReadBackCase> {};
 
-std::string Trimmed(const char* text) {
-    std::string value = text != nullptr ? text : "";
+std::string Trimmed(const std::string& value) {
     const std::size_t first = value.find_first_not_of(' ');
     const std::size_t last = value.find_last_not_of(' ');
     return first == std::string::npos ? "" : value.substr(first, last - first + 1);
@@ -286,44 +285,31 @@ TEST_P(ReadBackTest, PointsAndTable) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: " + std::to_string(c.points.size()) + "\n");
 
-    SHPHandle shapes = SHPOpen(Path("out.shp").c_str(), "rb");
-    ASSERT_NE(shapes, nullptr);
-    int count = 0;
-    int type = 0;
-    SHPGetInfo(shapes, &count, &type, nullptr, nullptr);
-    EXPECT_EQ(type, SHPT_POINT);
-    ASSERT_EQ(count, static_cast<int>(c.points.size()));
-    for (int i = 0; i < count; ++i) {
-        SHPObject* point = SHPReadObject(shapes, i);
-        ASSERT_NE(point, nullptr);
-        EXPECT_EQ(point->nVertices, 1);
-        EXPECT_DOUBLE_EQ(point->padfX[0], c.points[i].first) << "point " << i;
-        EXPECT_DOUBLE_EQ(point->padfY[0], c.points[i].second) << "point " << i;
-        SHPDestroyObject(point);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    ASSERT_TRUE(set.opened);
+    EXPECT_EQ(set.shapeType, SHPT_POINT);
+    ASSERT_EQ(set.shapes, static_cast<int>(c.points.size()));
+    // Every shape is one point.
+    ASSERT_EQ(set.points.size(), c.points.size());
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+        EXPECT_DOUBLE_EQ(set.points[i].x, c.points[i].first) << "point " << i;
+        EXPECT_DOUBLE_EQ(set.points[i].y, c.points[i].second) << "point " << i;
     }
-    SHPClose(shapes);
 
-    DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(DBFGetFieldCount(table), static_cast<int>(c.columns.size()));
-    for (int i = 0; i < DBFGetFieldCount(table); ++i) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int width = 0;
-        int decimals = 0;
-        DBFGetFieldInfo(table, i, name, &width, &decimals);
-        EXPECT_EQ(name, c.columns[i].name);
-        EXPECT_EQ(DBFGetNativeFieldType(table, i), c.columns[i].type) << c.columns[i].name;
-        EXPECT_EQ(width, c.columns[i].width) << c.columns[i].name;
-        EXPECT_EQ(decimals, c.columns[i].decimals) << c.columns[i].name;
+    ASSERT_EQ(set.columns.size(), c.columns.size());
+    for (std::size_t i = 0; i < set.columns.size(); ++i) {
+        EXPECT_EQ(set.columns[i].name, c.columns[i].name);
+        EXPECT_EQ(set.columns[i].nativeType, c.columns[i].type) << c.columns[i].name;
+        EXPECT_EQ(set.columns[i].width, c.columns[i].width) << c.columns[i].name;
+        EXPECT_EQ(set.columns[i].decimals, c.columns[i].decimals) << c.columns[i].name;
     }
-    ASSERT_EQ(DBFGetRecordCount(table), count);
-    for (int r = 0; r < count; ++r) {
-        for (int i = 0; i < DBFGetFieldCount(table); ++i) {
-            EXPECT_EQ(Trimmed(DBFReadStringAttribute(table, r, i)), c.records[r][i])
+    ASSERT_EQ(set.records, set.shapes);
+    for (std::size_t r = 0; r < set.values.size(); ++r) {
+        for (std::size_t i = 0; i < set.columns.size(); ++i) {
+            EXPECT_EQ(Trimmed(set.values[r][i]), c.records[r][i])
                 << "record " << r << ", column " << i;
         }
     }
-    DBFClose(table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, ReadBackTest, ::testing::ValuesIn(kReadBackCases),
@@ -401,28 +387,6 @@ TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, TerminalTest, ::testing::ValuesIn(kTerminalCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-} // namespace
-} // namespace varnoke::test
-
-namespace varnoke::test {
-namespace {
-
-TEST_F(ConvertTest, AnInterruptedRunRemovesWhatItBegan) {
-    // Long enough that the run is still at work when the signal comes.
-    std::string table = "ID\tEAST\tNORTH\n";
-    for (int i = 0; i < 2000000; ++i) {
-        table += "7\t1.5\t-2\n";
-    }
-    Write("big.txt", table);
-    // SIGINT as soon as the progress bar shows: the run is then under way.
-    const ProcessResult run =
-        RunOnTerminal({"-i", "ID", "-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, SIGINT);
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
-    EXPECT_EQ(ReadFile(Path("big.LOG")), "Record Count: -1\n");
-}
 
 } // namespace
 } // namespace varnoke::test

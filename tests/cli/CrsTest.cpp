@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -21,42 +20,26 @@
 #include <unistd.h>
 
 #include "Crs.h"
+#include "FolderTest.h"
 
 extern char** environ;
 
 namespace varnoke::cli {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
-class CrsTest : public ::testing::Test {
+class CrsTest : public test::FolderTest {
+public:
+    CrsTest() : FolderTest("varnoke-crs") {}
+
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/varnoke-crs-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
     void TearDown() override {
+        // A file the test made unreadable goes with the folder.
         std::error_code ignored;
         std::filesystem::permissions(Path("locked.prj"), std::filesystem::perms::owner_all,
                                      ignored);
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    std::string Path(std::string_view name) const { return dir + "/" + std::string(name); }
-    std::string Write(std::string_view name, std::string_view bytes) const {
-        const std::string path = Path(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        EXPECT_TRUE(out.good()) << path;
-        return path;
+        FolderTest::TearDown();
     }
 
     // ResolveCrs with standard error sent to a file, which must stay empty:
@@ -80,8 +63,6 @@ protected:
         std::filesystem::remove(errPath);
         return result;
     }
-
-    std::string dir;
 };
 
 // --- Accepted CRSs -------------------------------------------------------

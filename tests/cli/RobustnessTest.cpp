@@ -1,7 +1,9 @@
-// varnoke-convert under what shared folders, terminals and limits do to it:
-// two runs on one output, kills at any moment, signals, file-size,
-// memory and descriptor limits. Whatever happens, the folder holds the whole
-// set or none of it, and the next try is never blocked.
+// varnoke-convert under what shared folders and limits do to it: two runs
+// on one output, kills at any moment, file-size, memory and descriptor
+// limits. Whatever happens, the folder holds the whole set or none of it,
+// and the next try is never blocked. The signals that cancel a run, and the
+// broken pipe that does not, are tested in process (ConvertRunTest.cpp),
+// where they come at a moment the test chooses.
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +15,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <shapefil.h>
 #include <unistd.h>
 
 #include "ConvertProcess.h"
+#include "ShapeSet.h"
 
 namespace varnoke::test {
 namespace {
@@ -60,25 +62,12 @@ protected:
         if (SetFiles() != kSetNames) {
             return -1;
         }
-        SHPHandle shapes = SHPOpen(Path("out.shp").c_str(), "rb");
-        DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
-        long points = -1;
-        if (shapes != nullptr && table != nullptr) {
-            int count = 0;
-            SHPGetInfo(shapes, &count, nullptr, nullptr, nullptr);
-            const auto index = static_cast<long>(ReadFile(Path("out.shx")).size()) - 100;
-            if (count == DBFGetRecordCount(table) && index == 8L * count &&
-                ReadFile(Path("out.LOG")) == "Record Count: " + std::to_string(count) + "\n") {
-                points = count;
-            }
+        const ShapeSet set = ReadShapeSet(Path("out"), kCountsOnly);
+        if (RecordCountsAgree(set) &&
+            ReadFile(Path("out.LOG")) == "Record Count: " + std::to_string(set.shapes) + "\n") {
+            return set.shapes;
         }
-        if (shapes != nullptr) {
-            SHPClose(shapes);
-        }
-        if (table != nullptr) {
-            DBFClose(table);
-        }
-        return points;
+        return -1;
     }
 
     void RemoveOutputs() const {
@@ -114,13 +103,12 @@ TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
         const long points = WholeSetPoints();
         EXPECT_EQ(points, ra.status == 0 ? 40000 : 30000);
         // Every record from the one table.
-        DBFHandle table = DBFOpen(Path("out.dbf").c_str(), "rb");
-        ASSERT_NE(table, nullptr);
+        const ShapeSet set = ReadShapeSet(Path("out"), {.points = false});
+        ASSERT_TRUE(set.opened);
         const std::string expected = ra.status == 0 ? "alpha" : "beta";
-        for (int r = 0; r < DBFGetRecordCount(table); r += 997) {
-            EXPECT_EQ(DBFReadStringAttribute(table, r, 0), expected) << "record " << r;
+        for (std::size_t r = 0; r < set.values.size(); r += 997) {
+            EXPECT_EQ(set.values[r][0], expected) << "record " << r;
         }
-        DBFClose(table);
         EXPECT_EQ(Listing(), (std::set<std::string>{"a.txt", "b.txt", "out.shp", "out.shx",
                                                     "out.dbf", "out.cpg", "out.LOG"}));
         RemoveOutputs();
@@ -154,29 +142,6 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
         EXPECT_EQ(WholeSetPoints(), 400000);
         RemoveOutputs();
     }
-}
-
-// The signals that end a program from a terminal or from outside cancel
-// the run: exit 130, nothing left but the log.
-class SignalTest : public RobustnessTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(SignalTest, CancelsTheRunAndLeavesOnlyTheLog) {
-    Write("big.txt", Table(2000000, "delta"));
-    const ProcessResult run = RunOnTerminal(Args("big.txt", "out.shp"), 100, GetParam());
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_TRUE(run.err.ends_with("Conversion cancelled.\n")) << testing::PrintToString(run.err);
-    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.LOG"}));
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cli, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-TEST_F(RobustnessTest, ABrokenPipeDoesNotEndTheRun) {
-    Write("big.txt", Table(2000000, "epsilon"));
-    const ProcessResult run = RunOnTerminal(Args("big.txt", "out.shp"), 100, SIGPIPE);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(WholeSetPoints(), 2000000);
 }
 
 // A file-size limit makes a write fail in the system itself: in the middle

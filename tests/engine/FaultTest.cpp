@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <string>
 #include <sys/mount.h>
+#include <utility>
 
 #include "ShapeSet.h"
 #include "TempDir.h"
@@ -55,6 +57,36 @@ const char* Name(FileOp op) {
     }
     return "?";
 }
+
+// A small tmpfs mounted on `folder` while it lives: unmounted however the
+// test ends, so that no mount outlives it, nor keeps its folder from being
+// removed.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::string folder) : folder_(std::move(folder)) {
+        if (::mount("varnoke-test", folder_.c_str(), "tmpfs", 0, "size=256k") == 0) {
+            mounted_ = true;
+        } else {
+            error_ = errno;
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    // Why the mount failed.
+    const char* Error() const { return std::strerror(error_); }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
 
 class FailingFileTest : public TempDirTest {
 public:
@@ -181,9 +213,10 @@ INSTANTIATE_TEST_SUITE_P(Reads, ReadErrorTest,
 
 TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
     const std::string disk = Path("disk");
-    std::filesystem::create_directory(disk);
-    if (::mount("varnoke-test", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    const SmallDisk mount(disk);
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << mount.Error()
                      << "); needs root or CAP_SYS_ADMIN";
     }
     const std::string input = Write("in.txt", Table(4000, 200)); // about 1.9 MB of output
@@ -202,7 +235,6 @@ TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
     EXPECT_EQ(retry.outcome, RunOutcome::Completed);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(ReadShapeSet(disk + "/out").points.size(), 10u);
-    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 } // namespace

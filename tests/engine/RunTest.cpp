@@ -2,6 +2,7 @@
 #include <varnoke/fileops.h>
 #include <varnoke/shapeio.h>
 
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -57,11 +58,11 @@ TEST_F(RunConversionTest, WritesPointsTableAndLog) {
     EXPECT_EQ(set.shapeType, SHPT_POINT);
     EXPECT_EQ(set.points,
               (std::vector<Point>{{-3.1875, 51.4816}, {13.405, -52.52}, {18.4241, -33.9249}}));
-    EXPECT_EQ(set.columns, (std::vector<Column>{{"NAME", FTString, 250, 0},
-                                                {"DEPTH", FTDouble, 18, 8},
+    EXPECT_EQ(set.columns, (std::vector<Column>{{"NAME", FTString, 'C', 250, 0},
+                                                {"DEPTH", FTDouble, 'N', 18, 8},
                                                 // the library reads every N column
                                                 // of 10 or more digits as FTDouble
-                                                {"COUNT", FTDouble, 18, 0}}));
+                                                {"COUNT", FTDouble, 'N', 18, 0}}));
     EXPECT_EQ(set.values,
               (std::vector<std::vector<std::string>>{{"Old Mill", "12.50000000", "3"},
                                                      {"M\xC3\xBChle", "-23.25000000", "3000000001"},
@@ -70,8 +71,19 @@ TEST_F(RunConversionTest, WritesPointsTableAndLog) {
     EXPECT_EQ(Read(Path("out.cpg")), "UTF-8");
 }
 
+// The local date as the table's header stores it: years since 1900, month,
+// day.
+std::array<int, 3> Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    return {today.tm_year, today.tm_mon + 1, today.tm_mday};
+}
+
 TEST_F(RunConversionTest, FilesHaveTheSizesAndHeaderBytesTheFormatFixes) {
+    const std::array<int, 3> before = Today();
     ASSERT_EQ(Convert(kTable, TableFields()).outcome, RunOutcome::Completed);
+    const std::array<int, 3> after = Today();
     EXPECT_EQ(Read(Path("out.shp")).size(), 100u + 3 * 28);
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 3 * 8);
     const std::string dbf = Read(Path("out.dbf"));
@@ -80,13 +92,14 @@ TEST_F(RunConversionTest, FilesHaveTheSizesAndHeaderBytesTheFormatFixes) {
     ASSERT_EQ(dbf.size(), header + 3 * record + 1);
     EXPECT_EQ(dbf.back(), '\x1A');
     EXPECT_EQ(static_cast<unsigned char>(dbf[29]), 0); // code page: the .cpg says it
-    // The date of last update is today.
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    EXPECT_EQ(static_cast<unsigned char>(dbf[1]), today.tm_year);
-    EXPECT_EQ(static_cast<unsigned char>(dbf[2]), today.tm_mon + 1);
-    EXPECT_EQ(static_cast<unsigned char>(dbf[3]), today.tm_mday);
+    // The date of last update is the day of the run: the one it began on,
+    // or the next when it went past midnight.
+    const std::array<int, 3> stored = {static_cast<unsigned char>(dbf[1]),
+                                       static_cast<unsigned char>(dbf[2]),
+                                       static_cast<unsigned char>(dbf[3])};
+    EXPECT_TRUE(stored == before || stored == after)
+        << "stored " << ::testing::PrintToString(stored) << ", run from "
+        << ::testing::PrintToString(before) << " to " << ::testing::PrintToString(after);
     // Field descriptors: name (11 bytes, NUL-padded), type, width, decimals.
     const struct {
         const char* name;

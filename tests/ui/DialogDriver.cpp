@@ -46,7 +46,11 @@ UserStandIn::~UserStandIn() {
 DialogFixture::DialogFixture() : dialog(std::make_unique<CVarnokeDlg>()) {
     dialog->show();
     dialog->activateWindow();
-    ok = dir.isValid() && QTest::qWaitForWindowActive(dialog.get());
+    ok = dir.Valid() && QTest::qWaitForWindowActive(dialog.get());
+}
+
+QString DialogFixture::Folder() const {
+    return QFile::decodeName(QByteArray::fromStdString(dir.Dir()));
 }
 
 QString DialogFixture::Write(const QString& name, const QByteArray& bytes) const {

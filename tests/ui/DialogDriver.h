@@ -7,8 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include "Files.h"
 #include "Prompts.h"
 #include "VarnokeDlg.h"
 
@@ -47,10 +47,12 @@ struct DialogFixture {
 
     bool ok = false; // shown and active
     UserStandIn user;
-    QTemporaryDir dir;
+    TempFolder dir{"varnoke-ui"};
     std::unique_ptr<CVarnokeDlg> dialog;
 
-    QString Path(const QString& name) const { return dir.filePath(name); }
+    // The folder, and the path of `name` in it.
+    QString Folder() const;
+    QString Path(const QString& name) const { return Folder() + QLatin1Char('/') + name; }
     QString Write(const QString& name, const QByteArray& bytes) const;
 
     QWidget* Item(int id) const { return dialog->GetDlgItem(id); }

@@ -1,5 +1,6 @@
 // The two file choosers and the OK command: what reaches the boxes, the list
 // and the engine, the messages in their order, and when the dialog ends.
+#include <cstddef>
 #include <memory>
 
 #include <QApplication>
@@ -9,9 +10,8 @@
 #include <QListWidget>
 #include <QTest>
 
-#include <shapefil.h>
-
 #include "DialogDriver.h"
+#include "ShapeSet.h"
 #include "resource.h"
 
 using namespace varnoke;
@@ -26,40 +26,22 @@ const QByteArray kTable = "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\n"
                           "Old Mill\t3.5\t51.25\t12.5\t3\n"
                           "Quarry\t2.75\t50.5\t40.25\t12\n";
 
-struct ShapeSet {
-    int points = -1;
-    double firstX = 0, firstY = 0;
-    QStringList columns; // name:type width.decimals
-};
+// The set named after `base`, read back through the library.
+test::ShapeSet ReadShapeSet(const QString& base) {
+    return test::ReadShapeSet(QFile::encodeName(base).toStdString());
+}
 
-ShapeSet ReadShapeSet(const QString& base) {
-    ShapeSet set;
-    const QByteArray path = QFile::encodeName(base);
-    if (SHPHandle shp = SHPOpen(path.constData(), "rb")) {
-        int type = 0;
-        SHPGetInfo(shp, &set.points, &type, nullptr, nullptr);
-        if (set.points > 0) {
-            SHPObject* point = SHPReadObject(shp, 0);
-            set.firstX = point->padfX[0];
-            set.firstY = point->padfY[0];
-            SHPDestroyObject(point);
-        }
-        SHPClose(shp);
+// Each column as "NAME:TYPEwidth.decimals", with the type as the table stores it.
+QStringList Columns(const test::ShapeSet& set) {
+    QStringList columns;
+    for (const test::Column& column : set.columns) {
+        columns << QStringLiteral("%1:%2%3.%4")
+                       .arg(QString::fromStdString(column.name))
+                       .arg(QChar::fromLatin1(column.nativeType))
+                       .arg(column.width)
+                       .arg(column.decimals);
     }
-    if (DBFHandle dbf = DBFOpen(path.constData(), "rb")) {
-        for (int i = 0; i < DBFGetFieldCount(dbf); ++i) {
-            char name[12] = {};
-            int width = 0, decimals = 0;
-            DBFGetFieldInfo(dbf, i, name, &width, &decimals);
-            set.columns << QStringLiteral("%1:%2%3.%4")
-                               .arg(QString::fromUtf8(name))
-                               .arg(QChar::fromLatin1(DBFGetNativeFieldType(dbf, i)))
-                               .arg(width)
-                               .arg(decimals);
-        }
-        DBFClose(dbf);
-    }
-    return set;
+    return columns;
 }
 
 } // namespace
@@ -89,7 +71,7 @@ private slots:
         f->ChooseOutput(output);
         QCOMPARE(f->user.events, QStringList{"save " + kShpFilter});
         QCOMPARE(f->Text(IDC_EDIT_SHP), output);
-        QCOMPARE(QDir(f->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QCOMPARE(QDir(f->Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{});
     }
 
@@ -236,11 +218,13 @@ private slots:
         f->Click(IDC_RAD_INTEGER);
         f->Click(win::kIdOk);
         QCOMPARE(f->user.messages, QStringList{"Complete"});
-        const ShapeSet set = ReadShapeSet(f->Path("wells"));
-        QCOMPARE(set.points, 2);
-        QCOMPARE(set.firstX, 3.5);
-        QCOMPARE(set.firstY, 51.25);
-        QCOMPARE(set.columns, (QStringList{"DEPTH:N18.8", "COUNT:N18.0"}));
+        const test::ShapeSet set = ReadShapeSet(f->Path("wells"));
+        QVERIFY(set.opened);
+        QCOMPARE(set.shapes, 2);
+        QCOMPARE(set.points.size(), std::size_t(2));
+        QCOMPARE(set.points[0].x, 3.5);
+        QCOMPARE(set.points[0].y, 51.25);
+        QCOMPARE(Columns(set), (QStringList{"DEPTH:N18.8", "COUNT:N18.0"}));
     }
 
     // After a refusal the user corrects the path and presses OK again.
@@ -255,7 +239,7 @@ private slots:
         f->Press(Qt::Key_Return);
         QCOMPARE(f->user.messages, (QStringList{"Shp file is already exist.", "Complete"}));
         QCOMPARE(f->dialog->result(), win::kIdOk);
-        QCOMPARE(ReadShapeSet(f->Path("free")).points, 2);
+        QCOMPARE(ReadShapeSet(f->Path("free")).shapes, 2);
     }
 
     // Typed paths are used as typed, as the file system's bytes; the fields
@@ -264,7 +248,7 @@ private slots:
         f->Load(f->Write("first.txt", kTable));
         const QString other =
             f->Write("두번째.txt", "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\na\t1\t2\t3\t4\n");
-        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("측점 자료")));
+        QVERIFY(QDir(f->Folder()).mkdir(QStringLiteral("측점 자료")));
         const QString output = f->Path(QStringLiteral("측점 자료/출력.shp"));
         f->Type(IDC_EDIT_TXT, other);
         f->Type(IDC_EDIT_SHP, output);
@@ -273,7 +257,7 @@ private slots:
         QCOMPARE(f->user.messages, QStringList{"Complete"});
         QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.dbf"))));
         QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.LOG"))));
-        QCOMPARE(ReadShapeSet(f->Path(QStringLiteral("측점 자료/출력"))).points, 1);
+        QCOMPARE(ReadShapeSet(f->Path(QStringLiteral("측점 자료/출력"))).shapes, 1);
     }
 
 private:

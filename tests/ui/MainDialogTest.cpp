@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
-#include <QFontMetrics>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,14 +76,43 @@ private slots:
 
     // The base width is the rounded average of the 52 Latin letters, not
     // the font's average character width, which a CJK font makes twice as
-    // wide; the base height is the font's height.
-    void baseUnitsComeFromTheLetters() {
-        const QFontMetrics metrics(f->dialog->font());
-        const QString letters =
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    // wide; the base height is the font's height. Checked against Baekmuk
+    // Gulim (fonts-baekmuk) without hinting, whose file gives: advance
+    // widths of the letters that add up to 31411 of its 1000 units per em,
+    // an average character width of 997 units, and a Windows ascent and
+    // descent of 740 and 265 units, each rounded to pixels for the height.
+    void baseUnitsOfAFontWithKnownMetrics_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("cx");
+        QTest::addColumn<int>("cy");
+        QTest::newRow("10 px") << 10 << 6 << 10;  // 314.1 / 52 = 6.04; 7 + 3
+        QTest::newRow("16 px") << 16 << 10 << 16; // 502.6 / 52 = 9.67, rounded up; 12 + 4
+        QTest::newRow("20 px") << 20 << 12 << 20; // 628.2 / 52 = 12.08; 15 + 5
+        QTest::newRow("40 px") << 40 << 24 << 41; // 1256.4 / 52 = 24.16; 30 + 11
+    }
+    void baseUnitsOfAFontWithKnownMetrics() {
+        QFETCH(int, pixels);
+        QFETCH(int, cx);
+        QFETCH(int, cy);
+        const QString family = QStringLiteral("Baekmuk Gulim");
+        QVERIFY2(QFontDatabase::hasFamily(family),
+                 "Baekmuk Gulim is not installed: fonts-baekmuk, see scripts/install-deps");
+        QFont font(family);
+        font.setPixelSize(pixels);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        QCOMPARE(QFontInfo(font).family(), family);
+        const DialogBaseUnits units = BaseUnitsOf(font);
+        QCOMPARE(units.cx, cx);
+        QCOMPARE(units.cy, cy);
+    }
+
+    // The dialog's base units are those of its font, and its size is the
+    // template's in them.
+    void baseUnitsComeFromTheDialogsFont() {
         const DialogBaseUnits units = f->dialog->BaseUnits();
-        QCOMPARE(units.cx, (metrics.horizontalAdvance(letters) + 26) / 52);
-        QCOMPARE(units.cy, metrics.height());
+        const DialogBaseUnits ofFont = BaseUnitsOf(f->dialog->font());
+        QCOMPARE(units.cx, ofFont.cx);
+        QCOMPARE(units.cy, ofFont.cy);
         QCOMPARE(f->dialog->size(), QSize(MulDiv(211, units.cx, 4), MulDiv(166, units.cy, 8)));
     }
 
