@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -31,10 +32,19 @@ void FlushPlain(const char* line, const char* end) {
 
 using Flush = void (*)(const char*, const char*);
 
+// True when the processor has clflushopt: CPUID leaf 7, EBX bit 23 (the
+// compilers' __builtin_cpu_supports does not know the name in every version).
+bool HasClflushopt() {
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 23)) != 0;
+}
+
 Flush ChooseFlush() {
     // Debian's amd64 baseline has clflush (SSE2) but not clflushopt.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("clflushopt") ? FlushOptimised : FlushPlain;
+    return HasClflushopt() ? FlushOptimised : FlushPlain;
 }
 
 } // namespace
