@@ -231,6 +231,9 @@ MarkEvidence EvidenceOf(std::string_view token) {
 
 namespace {
 
+// The most digits a mantissa is kept for; one more marks it as longer.
+constexpr int kMantissaDigits = 19;
+
 // Exponents beyond this are kept at it: far beyond any double, and still far
 // from overflowing the arithmetic below whatever the token's length.
 constexpr std::int64_t kExponentLimit = std::int64_t{1} << 50;
@@ -248,6 +251,10 @@ struct ScannedNumber {
     bool significant = false;       // some digit is not 0
     bool negative = false;
     std::int64_t exponent = 0;
+    // The digits from the first that is not 0 on, as an integer, while
+    // there are at most 19 of them.
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;
 
     std::size_t Digits() const { return integerDigits + fractionDigits; }
     // The k-th digit of the mantissa, the mark skipped.
@@ -286,6 +293,10 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
             }
             // Copied as they are read: the runs are short.
             while (i < size && IsDigit(text[i])) {
+                if (number.mantissaDigits <= kMantissaDigits) {
+                    number.mantissa = number.mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+                    ++number.mantissaDigits;
+                }
                 scratch[n++] = text[i++];
             }
             (marked ? number.fractionDigits : number.integerDigits) += i - start;
@@ -334,6 +345,14 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
 constexpr std::int64_t kHugeOrder = 400;
 constexpr std::int64_t kTinyOrder = -400;
 
+// Every integer up to 2^53 is a double, and so is every power of ten up to
+// 10^22.
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+constexpr std::int64_t kExactPowers = 22;
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The number's value; appends the exponent to its text for from_chars.
 double ValueOf(ScannedNumber& number, std::size_t capacity) {
     if (number.Digits() == 0) {
@@ -349,6 +368,20 @@ double ValueOf(ScannedNumber& number, std::size_t capacity) {
     }
     if (order < kTinyOrder) {
         return sign * 0.0;
+    }
+    // A mantissa and a power of ten that are both exact doubles give the
+    // correctly rounded value in one multiplication or division, as
+    // from_chars would (the usual fast path of decimal conversion).
+    if (number.mantissaDigits <= kMantissaDigits && number.mantissa <= kExactMantissa) {
+        // The zeros before the first other digit add nothing to the
+        // mantissa, but count among the decimals.
+        const std::int64_t power =
+            number.exponent - static_cast<std::int64_t>(number.fractionDigits);
+        if (power >= -kExactPowers && power <= kExactPowers) {
+            const auto mantissa = static_cast<double>(number.mantissa);
+            const double scale = kPowersOfTen[static_cast<std::size_t>(power < 0 ? -power : power)];
+            return sign * (power < 0 ? mantissa / scale : mantissa * scale);
+        }
     }
     std::size_t length = number.length;
     if (number.exponent != 0) {
@@ -396,19 +429,6 @@ bool FormatIntegerPart(const ScannedNumber& number, int width, char* out) {
     return true;
 }
 
-} // namespace
-
-double NumberValue(std::string_view token, DecimalMark mark, char* scratch) {
-    ScannedNumber number = Scan(token, mark, scratch);
-    return ValueOf(number, token.size() + 1);
-}
-
-double NumericValue(std::string_view token, char* scratch) {
-    return NumberValue(token, DecimalMark::Point, scratch);
-}
-
-namespace {
-
 void StoreRightAligned(const char* text, std::size_t length, int width, char* out) {
     const auto w = static_cast<std::size_t>(width);
     if (length >= w) {
@@ -419,7 +439,51 @@ void StoreRightAligned(const char* text, std::size_t length, int width, char* ou
     std::memcpy(out + (w - length), text, length);
 }
 
+// A Float column's bytes for a plain decimal (no exponent) of at most six
+// integer digits and eight decimals, from its own digits: its double, within
+// 2^-31 of it, prints with eight decimals as exactly these digits, so this
+// gives FormatFloat's bytes without a conversion each way. False for any
+// other number.
+bool FormatPlainFloat(const ScannedNumber& number, int width, char* out) {
+    constexpr std::size_t kDecimals = 8;
+    constexpr std::size_t kIntegerDigits = 6;
+    if (number.exponent != 0 || number.Digits() == 0 || number.fractionDigits > kDecimals) {
+        return false;
+    }
+    const std::size_t first = std::min(number.leadingZeros, number.integerDigits);
+    const std::size_t integerDigits = number.integerDigits - first;
+    if (integerDigits > kIntegerDigits) {
+        return false;
+    }
+    char text[1 + kIntegerDigits + 1 + kDecimals];
+    std::size_t length = 0;
+    if (number.negative) {
+        text[length++] = '-'; // also for a zero, as "-0" prints
+    }
+    if (integerDigits == 0) {
+        text[length++] = '0';
+    }
+    for (std::size_t k = first; k < number.integerDigits; ++k) {
+        text[length++] = number.Digit(k);
+    }
+    text[length++] = '.';
+    for (std::size_t k = 0; k < kDecimals; ++k) {
+        text[length++] = k < number.fractionDigits ? number.Digit(number.integerDigits + k) : '0';
+    }
+    StoreRightAligned(text, length, width, out);
+    return true;
+}
+
 } // namespace
+
+double NumberValue(std::string_view token, DecimalMark mark, char* scratch) {
+    ScannedNumber number = Scan(token, mark, scratch);
+    return ValueOf(number, token.size() + 1);
+}
+
+double NumericValue(std::string_view token, char* scratch) {
+    return NumberValue(token, DecimalMark::Point, scratch);
+}
 
 void FormatFixed(double value, int decimals, int width, char* out) {
     // Wide enough for the largest double printed in full with its decimals.
@@ -498,8 +562,13 @@ bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token,
     }
     case FieldKind::Integer:
         return FormatIntegerPart(Scan(token, mark, scratch), width, out);
-    case FieldKind::Float:
-        return FormatFloat(NumberValue(token, mark, scratch), kFloatColumn.decimals, width, out);
+    case FieldKind::Float: {
+        ScannedNumber number = Scan(token, mark, scratch);
+        if (FormatPlainFloat(number, width, out)) {
+            return true;
+        }
+        return FormatFloat(ValueOf(number, token.size() + 1), kFloatColumn.decimals, width, out);
+    }
     }
     std::memset(out, ' ', static_cast<std::size_t>(width));
     return false;

@@ -3,8 +3,10 @@
 #include <varnoke/shapeio.h>
 #include <varnoke/values.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -398,6 +400,50 @@ TEST(FormatFloat, StoresPrintfsBytesWhereTheIntegerDigitsFitAndBlankElsewhere) {
         const std::string expected = PrintedIfItFits(value);
         ASSERT_EQ(std::string(out, 18), expected) << value;
         ASSERT_EQ(stored, expected != std::string(18, ' ')) << value;
+    }
+}
+
+TEST(ColumnValues, DecimalsGiveStrtodsNumberAndPrintfsBytes) {
+    // Tokens as a table writes them: a sign or none, digits (leading zeros
+    // too) and decimals of every length, now and then an exponent; read
+    // with the decimal point, they are the numbers strtod reads.
+    std::mt19937_64 random(20261223);
+    const auto digits = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        return text;
+    };
+    std::vector<char> scratch(64);
+    for (int i = 0; i < 300000; ++i) {
+        std::string token = random() % 4 == 0 ? "-" : "";
+        const std::string integer = digits(random() % 10);
+        const std::string decimals = digits(random() % 13);
+        token += integer;
+        if (!decimals.empty() || random() % 8 == 0) {
+            token += "." + decimals;
+        }
+        if (integer.empty() && decimals.empty()) {
+            token += "0";
+        }
+        if (random() % 6 == 0 && token.back() != '.') {
+            token += (random() % 2 == 0 ? "e-" : "E") + std::to_string(random() % 30);
+        }
+        const double expected = std::strtod(token.c_str(), nullptr);
+        const double value = NumberValue(token, DecimalMark::Point, scratch.data());
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+            << token << ": " << value << " against " << expected;
+        char out[18];
+        FormatColumnValue(FieldKind::Float, DecimalMark::Point, token, 18, out, scratch.data());
+        ASSERT_EQ(std::string(out, 18), PrintedIfItFits(expected)) << token;
+        // The same with the decimal comma.
+        std::string comma = token;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        const double commaValue = NumberValue(comma, DecimalMark::Comma, scratch.data());
+        ASSERT_EQ(std::memcmp(&commaValue, &expected, sizeof value), 0) << comma;
+        FormatColumnValue(FieldKind::Float, DecimalMark::Comma, comma, 18, out, scratch.data());
+        ASSERT_EQ(std::string(out, 18), PrintedIfItFits(expected)) << comma;
     }
 }
 
