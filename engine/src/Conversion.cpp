@@ -490,7 +490,7 @@ void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long lin
         return;
     }
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (IsNumeric(fields_[i]) && !tallies[i].Settled()) {
+        if (IsNumeric(fields_[i]) && tallies[i].MayChange(tokens[i])) {
             tallies[i].Add(EvidenceOf(tokens[i]), line);
         }
     }

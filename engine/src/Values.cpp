@@ -142,6 +142,36 @@ MarkEvidence EvidenceOfOtherMark(char mark) {
 
 } // namespace
 
+namespace {
+
+// True when `token` holds `mark`, or `other` more than once: what a token
+// needs to show the decimal `mark`.
+bool MayShow(std::string_view token, char mark, char other) {
+    const char* const begin = token.data();
+    const char* const end = begin + token.size();
+    if (std::memchr(begin, mark, token.size()) != nullptr) {
+        return true;
+    }
+    const auto* first = static_cast<const char*>(std::memchr(begin, other, token.size()));
+    return first != nullptr &&
+           std::memchr(first + 1, other, static_cast<std::size_t>(end - first - 1)) != nullptr;
+}
+
+} // namespace
+
+bool MarkTally::MayChange(std::string_view token) const {
+    if (Settled()) {
+        return false;
+    }
+    if (firstPointLine != 0) {
+        return MayShow(token, ',', '.');
+    }
+    if (firstCommaLine != 0) {
+        return MayShow(token, '.', ',');
+    }
+    return true;
+}
+
 MarkEvidence EvidenceOf(std::string_view token) {
     const char* p = token.data();
     const char* end = p + token.size();

@@ -193,6 +193,42 @@ TEST(MarkTally, KeepsTheFirstLineOfEachKindAndSettlesWhenBothAreSeen) {
     EXPECT_EQ(tally.Decide(), P);
 }
 
+TEST(MarkTally, SkipsOnlyTokensThatCannotChangeIt) {
+    // Every token of up to six characters of digits, marks, a sign, an
+    // exponent and a blank, against a tally that has seen the point, the
+    // comma, or neither: a token skipped would have changed nothing.
+    const std::string alphabet = "10,.-e ";
+    std::vector<std::string> tokens{""};
+    for (std::size_t length = 1, from = 0; length <= 6; ++length) {
+        const std::size_t to = tokens.size();
+        for (std::size_t t = from; t < to; ++t) {
+            for (const char c : alphabet) {
+                tokens.push_back(tokens[t] + c);
+            }
+        }
+        from = to;
+    }
+    MarkTally point;
+    point.Add(MarkEvidence::Point, 2);
+    MarkTally comma;
+    comma.Add(MarkEvidence::Comma, 2);
+    for (const MarkTally& seen : {point, comma, MarkTally{}}) {
+        for (const std::string& token : tokens) {
+            if (!seen.MayChange(token)) {
+                MarkTally added = seen;
+                added.Add(EvidenceOf(token), 3);
+                ASSERT_EQ(added.firstCommaLine, seen.firstCommaLine) << token;
+                ASSERT_EQ(added.firstPointLine, seen.firstPointLine) << token;
+            }
+        }
+    }
+    EXPECT_FALSE(point.MayChange("12.5"));
+    EXPECT_TRUE(point.MayChange("12,5"));
+    EXPECT_TRUE(point.MayChange("1.234.567"));
+    EXPECT_FALSE(comma.MayChange("12,5"));
+    EXPECT_TRUE(comma.MayChange("12,345,678"));
+}
+
 // What each column kind stores for one token read with one mark: the
 // Integer and Float columns' text without its alignment blanks ("" for a
 // blank value), and the coordinate.

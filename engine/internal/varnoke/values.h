@@ -114,6 +114,10 @@ struct MarkTally {
     bool Conflicting() const { return firstCommaLine != 0 && firstPointLine != 0; }
     // Further tokens can change nothing (both kinds have been seen).
     bool Settled() const { return Conflicting(); }
+    // False when `token` cannot add to what was seen, without reading it
+    // whole: after the decimal point only the comma counts, which needs a
+    // comma or several points in the token, and the other way round.
+    bool MayChange(std::string_view token) const;
 };
 
 // The number a raw token of a numeric column stands for, as `mark` reads it
