@@ -300,9 +300,17 @@ struct ScannedNumber {
 // consumed, so `scratch` needs no more than the token's length plus one.
 ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     const char decimal = mark == DecimalMark::Comma ? ',' : '.';
-    ScannedNumber number;
-    number.text = scratch;
+    // Counted in locals and stored once: every byte written to `scratch`
+    // could otherwise alias the result's members.
     std::size_t n = 0;
+    std::size_t integerDigits = 0;
+    std::size_t fractionDigits = 0;
+    std::size_t leadingZeros = 0;
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;
+    bool significant = false;
+    bool negative = false;
+    std::int64_t exponent = 0;
     bool signAllowed = true;
     bool marked = false;
     const char* const text = token.data();
@@ -313,23 +321,23 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
         if (IsDigit(c)) {
             // A run of digits at once.
             const std::size_t start = i;
-            if (!number.significant) {
+            if (!significant) {
                 while (i < size && text[i] == '0') {
                     scratch[n++] = '0';
                     ++i;
                 }
-                number.leadingZeros += i - start;
-                number.significant = i < size && IsDigit(text[i]);
+                leadingZeros += i - start;
+                significant = i < size && IsDigit(text[i]);
             }
             // Copied as they are read: the runs are short.
             while (i < size && IsDigit(text[i])) {
-                if (number.mantissaDigits <= kMantissaDigits) {
-                    number.mantissa = number.mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-                    ++number.mantissaDigits;
+                if (mantissaDigits <= kMantissaDigits) {
+                    mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+                    ++mantissaDigits;
                 }
                 scratch[n++] = text[i++];
             }
-            (marked ? number.fractionDigits : number.integerDigits) += i - start;
+            (marked ? fractionDigits : integerDigits) += i - start;
             signAllowed = false;
             continue;
         }
@@ -343,31 +351,41 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
         } else if (c == '-') {
             if (signAllowed) {
                 scratch[n++] = '-';
-                number.negative = true;
-                number.begin = 1;
+                negative = true;
                 signAllowed = false;
             }
         } else if ((c == 'e' || c == 'E') && i > 0 && IsDigit(text[i - 1])) {
             std::size_t j = i + 1;
-            const bool negative = j < size && text[j] == '-';
+            const bool negativeExponent = j < size && text[j] == '-';
             if (j < size && (text[j] == '-' || text[j] == '+')) {
                 ++j;
             }
             if (j < size && IsDigit(text[j])) {
-                std::int64_t exponent = 0;
+                std::int64_t value = 0;
                 for (; j < size && IsDigit(text[j]); ++j) {
-                    if (exponent < kExponentLimit) {
-                        exponent = exponent * 10 + (text[j] - '0');
+                    if (value < kExponentLimit) {
+                        value = value * 10 + (text[j] - '0');
                     }
                 }
-                number.exponent = negative ? -exponent : exponent;
+                exponent = negativeExponent ? -value : value;
                 break; // the exponent ends the number
             }
         }
         // Anything else is dropped.
         ++i;
     }
+    ScannedNumber number;
+    number.text = scratch;
     number.length = n;
+    number.begin = negative ? 1 : 0;
+    number.integerDigits = integerDigits;
+    number.fractionDigits = fractionDigits;
+    number.leadingZeros = leadingZeros;
+    number.significant = significant;
+    number.negative = negative;
+    number.exponent = exponent;
+    number.mantissa = mantissa;
+    number.mantissaDigits = mantissaDigits;
     return number;
 }
 
