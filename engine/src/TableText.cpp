@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace varnoke {
 namespace {
@@ -158,6 +159,14 @@ TextDecision DecideText(LineReader& reader, const TextOptions& options, bool who
         return decision;
     }
     const bool whole = start.size() == reader.Size();
+    // The raw start is looked at for control bytes once.
+    std::optional<bool> startBinary;
+    const auto startLooksBinary = [&] {
+        if (!startBinary) {
+            startBinary = LooksBinary(start);
+        }
+        return *startBinary;
+    };
 
     if (!options.encoding.empty()) {
         const std::optional<Charset> named = CharsetByName(options.encoding);
@@ -170,7 +179,7 @@ TextDecision DecideText(LineReader& reader, const TextOptions& options, bool who
         form.named = true;
     } else if (const StartOfTable mark = SniffStart(start); mark.form != UnicodeForm::None) {
         form.charset = UnicodeCharset(mark.form);
-    } else if (LooksBinary(start)) {
+    } else if (startLooksBinary()) {
         decision.verdict = TextDecision::Verdict::NotText;
         return decision;
     } else if (!wholeTable && StartIsUtf8(start, whole)) {
@@ -233,7 +242,7 @@ TextDecision DecideText(LineReader& reader, const TextOptions& options, bool who
         return decision;
     }
     std::string text;
-    if (!decode && LooksBinary(start)) {
+    if (!decode && startLooksBinary()) {
         decision.verdict = TextDecision::Verdict::NotText;
         return decision;
     }

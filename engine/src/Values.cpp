@@ -147,14 +147,15 @@ namespace {
 // True when `token` holds `mark`, or `other` more than once: what a token
 // needs to show the decimal `mark`.
 bool MayShow(std::string_view token, char mark, char other) {
-    const char* const begin = token.data();
-    const char* const end = begin + token.size();
-    if (std::memchr(begin, mark, token.size()) != nullptr) {
-        return true;
+    // Tokens are short: one pass, byte by byte.
+    int others = 0;
+    for (const char c : token) {
+        if (c == mark) {
+            return true;
+        }
+        others += c == other ? 1 : 0;
     }
-    const auto* first = static_cast<const char*>(std::memchr(begin, other, token.size()));
-    return first != nullptr &&
-           std::memchr(first + 1, other, static_cast<std::size_t>(end - first - 1)) != nullptr;
+    return others > 1;
 }
 
 } // namespace
