@@ -69,8 +69,10 @@ std::string FormatProgress(const ConversionProgress& progress, double seconds, i
         text += share;
     }
     text += counts;
-    if (width > 0 && text.size() > static_cast<std::size_t>(width)) {
-        text.resize(static_cast<std::size_t>(width));
+    // A terminal of one column leaves none: the line must never wrap.
+    const auto room = static_cast<std::size_t>(std::max(width, 0));
+    if (text.size() > room) {
+        text.resize(room);
     }
     return text;
 }

@@ -14,7 +14,7 @@ namespace varnoke::cli {
 // the bar where `width` leaves room for it beside the counts, the share of
 // the input read where its size is known, the points written, and the
 // points a second once a tenth of a second has passed. At most `width`
-// columns when `width` is positive.
+// columns: nothing when `width` is 0 or less.
 std::string FormatProgress(const ConversionProgress& progress, double seconds, int width);
 
 class ProgressBar {

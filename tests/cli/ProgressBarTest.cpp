@@ -55,6 +55,9 @@ const BarCase kCases[] = {
      "  40%  1,204 points  2,408 points/s"},
     {"CutToANarrowTerminal", {1000, 1000, 1234567}, 2.0, 29, " 100%  1,234,567 points  617,"},
     {"SizeUnknown", {5000, 0, 5}, 0.05, 99, "  5 points"},
+    // A terminal of one column, less the one left free: nothing, never a
+    // line that wraps.
+    {"OneColumnTerminal", {400, 1000, 1204}, 0.5, 0, ""},
 };
 
 class ProgressBarTest : public ::testing::TestWithParam<BarCase> {};
