@@ -1,5 +1,7 @@
 #include "CharsetTables.h"
 
+#include <varnoke/values.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -216,7 +218,8 @@ Charset MacRomanCharset() {
 }
 
 bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = begin;
     const unsigned char* const end = p + text.size();
     while (p < end) {
         // Eight ASCII bytes at a time.
@@ -231,33 +234,8 @@ bool IsValidUtf8(std::string_view text) {
         if (p == end) {
             break;
         }
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length;
-        std::uint32_t value;
-        std::uint32_t minimum;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, value = lead & 0x1Fu, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, value = lead & 0x0Fu, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, value = lead & 0x07u, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80) {
-                return false;
-            }
-            value = value << 6 | (p[k] & 0x3Fu);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        const std::size_t length = Utf8SequenceLength(text, static_cast<std::size_t>(p - begin));
+        if (length == 0) {
             return false;
         }
         p += length;

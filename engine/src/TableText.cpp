@@ -1,5 +1,7 @@
 #include "TableText.h"
 
+#include <varnoke/values.h>
+
 #include <array>
 #include <cstring>
 #include <optional>
@@ -27,41 +29,6 @@ char LineEndOf(std::string_view start) {
     return after != std::string_view::npos && start[after] == '\n' ? '\n' : '\r';
 }
 
-// Length of the valid UTF-8 sequence at text[i], 0 when it is not one.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    char32_t minimum;
-    char32_t value;
-    if (lead < 0x80) {
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
-
-// True when `start` is valid UTF-8, but for a sequence that the end of a
-// partial read may have cut.
 bool StartIsUtf8(std::string_view start, bool whole) {
     std::size_t i = 0;
     while (i < start.size()) {
@@ -72,7 +39,7 @@ bool StartIsUtf8(std::string_view start, bool whole) {
             i += 8;
             continue;
         }
-        const std::size_t length = SequenceLength(start, i);
+        const std::size_t length = Utf8SequenceLength(start, i);
         if (length == 0) {
             return !whole && start.size() - i < 4 &&
                    (static_cast<unsigned char>(start[i]) & 0xC0) == 0xC0;
@@ -100,7 +67,7 @@ Utf8Kind Utf8KindOf(std::string_view line) {
         return Utf8Kind::Ascii;
     }
     while (i < line.size()) {
-        const std::size_t length = SequenceLength(line, i);
+        const std::size_t length = Utf8SequenceLength(line, i);
         if (length == 0) {
             return Utf8Kind::Invalid;
         }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "CharsetTables.h"
+
 namespace varnoke {
 
 bool LayoutFor(FieldKind kind, ColumnLayout& layout) {
@@ -50,9 +52,6 @@ std::string KeepNumericChars(std::string_view source) {
     return result;
 }
 
-namespace {
-
-// Length of the UTF-8 sequence that starts at text[i], 0 when it is not one.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length;
@@ -85,24 +84,11 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
-
 std::size_t Utf8SafeCut(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) {
         return text.size();
     }
-    if (!IsValidUtf8(text)) {
+    if (!charsets::IsValidUtf8(text)) {
         return maxBytes;
     }
     std::size_t cut = maxBytes;

@@ -39,6 +39,11 @@ bool LayoutFor(FieldKind kind, ColumnLayout& layout);
 // neither X nor Y) of a kind that has a layout. False when it gets none.
 bool ColumnLayoutOf(const FieldInfo& field, ColumnLayout& layout);
 
+// The length of the valid UTF-8 sequence that starts at text[i] (1 for an
+// ASCII byte), 0 where none does: a stray or overlong byte, a surrogate, a
+// code point past U+10FFFF, or a sequence cut by the end of `text`.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
 // The number of leading bytes of `text` to keep when it must fit in
 // `maxBytes`: the cut never splits a UTF-8 character of valid UTF-8 text;
 // text that is not valid UTF-8 is cut at the byte.
