@@ -1,7 +1,6 @@
 // varnoke-convert and the character sets of tables: --encoding right, wrong
 // and unknown; names listed and matched as the user reads and types them;
 // the note for a code page that cannot be told; the sets GDAL reads back.
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertProcess.h"
+#include "OgrInfo.h"
 
 namespace varnoke::test {
 namespace {
@@ -31,12 +31,12 @@ const std::string kKoreanTable = kSeoul + "\tEAST\r\n"
 
 class CharsetOptionTest : public ConvertTest {
 protected:
-    static bool HaveGdal() { return std::system("command -v ogrinfo > /dev/null 2>&1") == 0; }
-
+    // What GDAL's ogrinfo says of the layer.
     std::string OgrInfo(const std::string& shp) {
-        const std::string report = root + "/io/ogrinfo";
-        const std::string command = "ogrinfo -al -q '" + Path(shp) + "' > '" + report + "' 2>&1";
-        return std::system(command.c_str()) == 0 ? ReadFile(report) : std::string();
+        const test::OgrInfoRun run =
+            test::RunOgrInfo({"-al", "-q"}, Path(shp), root + "/io/ogrinfo");
+        EXPECT_TRUE(run.ok) << "ogrinfo failed:\n" << run.output;
+        return run.output;
     }
 };
 
@@ -108,8 +108,8 @@ void PrintTo(const ReadBack& c, std::ostream* os) {
 class GdalReadsTest : public CharsetOptionTest, public ::testing::WithParamInterface<ReadBack> {};
 
 TEST_P(GdalReadsTest, NamesAndValuesAsTheTableWritesThem) {
-    if (!HaveGdal()) {
-        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    if (!test::HaveOgrInfo()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
     }
     const ReadBack& c = GetParam();
     Write("in.txt", Fixture(c.fixture));

@@ -1,6 +1,5 @@
 // varnoke-convert --crs: the set's .prj, read back by GDAL as the CRS given;
 // every CRS that cannot be written is refused before anything is created.
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,28 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "ConvertProcess.h"
+#include "CrsSamples.h"
+#include "OgrInfo.h"
 
 namespace varnoke::test {
 namespace {
 
 const char kTable[] = "NAME\tEAST\tNORTH\nA\t200000\t500000\nB\t210000\t510000\n";
-
-// ETRS89 / UTM zone 33N in WKT 2, without identifiers.
-const char kUtm33Wkt2[] = R"(PROJCRS["ETRS89 / UTM zone 33N",
-    BASEGEOGCRS["ETRS89",
-        DATUM["European Terrestrial Reference System 1989",
-            ELLIPSOID["GRS 1980",6378137,298.257222101]]],
-    CONVERSION["UTM zone 33N",
-        METHOD["Transverse Mercator"],
-        PARAMETER["Latitude of natural origin",0],
-        PARAMETER["Longitude of natural origin",15],
-        PARAMETER["Scale factor at natural origin",0.9996],
-        PARAMETER["False easting",500000],
-        PARAMETER["False northing",0]],
-    CS[Cartesian,2],
-        AXIS["easting",east],
-        AXIS["northing",north],
-        LENGTHUNIT["metre",1]])";
 
 class CrsOptionTest : public ConvertTest {
 protected:
@@ -37,17 +21,13 @@ protected:
         return Run({"--crs", crs, "-x", "EAST", "-y", "NORTH", "in.txt", output});
     }
 
-    // What GDAL's ogrinfo says of the layer; empty when GDAL is missing.
+    // What GDAL's ogrinfo says of the layer.
     std::string OgrInfo(const std::string& shp) {
-        const std::string report = root + "/io/ogrinfo";
-        const std::string command = "ogrinfo -so -al '" + Path(shp) + "' > '" + report + "' 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            return {};
-        }
-        return ReadFile(report);
+        const test::OgrInfoRun run =
+            test::RunOgrInfo({"-so", "-al"}, Path(shp), root + "/io/ogrinfo");
+        EXPECT_TRUE(run.ok) << "ogrinfo failed:\n" << run.output;
+        return run.output;
     }
-
-    static bool HaveGdal() { return std::system("command -v ogrinfo > /dev/null 2>&1") == 0; }
 };
 
 struct GoodCrs {
@@ -65,8 +45,8 @@ class GoodCrsTest : public CrsOptionTest, public ::testing::WithParamInterface<G
 
 TEST_P(GoodCrsTest, IsWrittenAsThePrjThatGdalReads) {
     const GoodCrs& c = GetParam();
-    if (!HaveGdal()) {
-        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    if (!test::HaveOgrInfo()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
     }
     Write("in.txt", kTable);
     if (!c.fileContent.empty()) {

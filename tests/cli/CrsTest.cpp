@@ -20,13 +20,16 @@
 #include <unistd.h>
 
 #include "Crs.h"
+#include "CrsSamples.h"
 #include "FolderTest.h"
+#include "OgrInfo.h"
 
 extern char** environ;
 
 namespace varnoke::cli {
 namespace {
 
+using test::kUtm33Wkt2;
 using test::ReadFile;
 
 class CrsTest : public test::FolderTest {
@@ -78,24 +81,6 @@ const std::string kKorea2000CentralBelt2010 =
 const std::string kWgs84 =
     R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"
     R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
-
-// ETRS89 / UTM zone 33N in WKT 2, without identifiers: PROJ reads the
-// definition itself, with no database code to look up.
-const std::string kUtm33Wkt2 = R"(PROJCRS["ETRS89 / UTM zone 33N",
-    BASEGEOGCRS["ETRS89",
-        DATUM["European Terrestrial Reference System 1989",
-            ELLIPSOID["GRS 1980",6378137,298.257222101]]],
-    CONVERSION["UTM zone 33N",
-        METHOD["Transverse Mercator"],
-        PARAMETER["Latitude of natural origin",0],
-        PARAMETER["Longitude of natural origin",15],
-        PARAMETER["Scale factor at natural origin",0.9996],
-        PARAMETER["False easting",500000],
-        PARAMETER["False northing",0]],
-    CS[Cartesian,2],
-        AXIS["easting",east],
-        AXIS["northing",north],
-        LENGTHUNIT["metre",1]])";
 
 // ETRS89 / UTM zone 32N as GDAL writes WKT 1.
 const std::string kUtm32Wkt1 =
@@ -473,19 +458,6 @@ TEST_F(CrsTest, FileThatCannotBeReadIsRefused) {
 
 // --- GDAL reads the .prj as the CRS given ----------------------------------
 
-// The directory on PATH that holds `program`, or empty.
-std::string FindOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) {
-            return dir;
-        }
-    }
-    return {};
-}
-
 struct GdalCase {
     const char* name;
     std::string argument;
@@ -556,40 +528,16 @@ protected:
         DBFClose(table);
     }
 
-    // ogrinfo's summary of the layer, stopped after a minute at most.
+    // ogrinfo's summary of the layer.
     std::string OgrInfo(const std::string& shp) {
-        const std::string outPath = Path("ogrinfo.out");
-        std::vector<std::string> args = {"timeout", "-s",  "KILL", "60",
-                                         "ogrinfo", "-so", "-al",  shp};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        const int failed = ::posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            ADD_FAILURE() << "could not start ogrinfo: error " << failed;
-            return {};
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        const std::string out = ReadFile(outPath);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ogrinfo failed:\n" << out;
-        return out;
+        const test::OgrInfoRun run = test::RunOgrInfo({"-so", "-al"}, shp, Path("ogrinfo.out"));
+        EXPECT_TRUE(run.ok) << "ogrinfo failed:\n" << run.output;
+        return run.output;
     }
 };
 
 TEST_P(CrsGdalTest, OgrInfoReportsTheCrsGiven) {
-    if (FindOnPath("ogrinfo").empty() || FindOnPath("timeout").empty()) {
+    if (!test::HaveOgrInfo()) {
         GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
     }
     const GdalCase& c = GetParam();

@@ -1,7 +1,6 @@
 // varnoke-convert and the numbers of spreadsheets in other languages: a
 // German export read back through GDAL, the two options that decide for a
 // table, and the note on a column whose values show both decimal marks.
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertProcess.h"
+#include "OgrInfo.h"
 
 namespace varnoke::test {
 namespace {
@@ -22,18 +22,18 @@ const char kGerman[] = "Name\tRechtswert\tHochwert\tTiefe\r\n"
 class NumbersOptionTest : public ConvertTest {};
 
 TEST_F(NumbersOptionTest, AGermanExportHasTheCoordinatesItShows) {
-    if (std::system("command -v ogrinfo > /dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    if (!test::HaveOgrInfo()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
     }
     Write("de.txt", kGerman);
     const ProcessResult run =
         Run({"-x", "Rechtswert", "-y", "Hochwert", "-f", "Tiefe", "de.txt", "de.shp"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string report = root + "/io/ogrinfo";
-    ASSERT_EQ(std::system(("ogrinfo -al -q '" + Path("de.shp") + "' > '" + report + "'").c_str()),
-              0);
-    const std::string info = ReadFile(report);
+    const test::OgrInfoRun read =
+        test::RunOgrInfo({"-al", "-q"}, Path("de.shp"), root + "/io/ogrinfo");
+    ASSERT_TRUE(read.ok) << read.output;
+    const std::string& info = read.output;
     for (const char* text : {"POINT (13.3777 52.5163)", "POINT (-3.7038 -46.634)",
                              "Tiefe (Real) = 1234.50000000", "Tiefe (Real) = 12.50000000"}) {
         EXPECT_NE(info.find(text), std::string::npos) << text << " in:\n" << info;
