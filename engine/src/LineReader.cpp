@@ -84,22 +84,28 @@ bool LineReader::Unchanged() const {
            static_cast<std::uint64_t>(named.st_ino) == identity_.inode;
 }
 
-bool LineReader::ReadStart(std::size_t size, std::string& start) {
-    start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(size, identity_.size)), '\0');
-    std::size_t done = 0;
-    while (done < start.size()) {
+ssize_t LineReader::ReadAt(char* into, std::size_t size, std::uint64_t offset) {
+    for (;;) {
         if (!ops_->Allows(FileOp::Read, path_)) {
-            return false;
+            errno = EIO; // as the system would fail it
+            return -1;
         }
-        ssize_t read =
-            ::pread(fd_, start.data() + done, start.size() - done, static_cast<off_t>(done));
+        ssize_t read = ::pread(fd_, into, size, static_cast<off_t>(offset));
         if (read > 0 && ops_->Fails(FileOp::Read, path_)) {
             errno = EIO;
             read = -1;
         }
-        if (read < 0 && errno == EINTR) {
-            continue;
+        if (read >= 0 || errno != EINTR) {
+            return read;
         }
+    }
+}
+
+bool LineReader::ReadStart(std::size_t size, std::string& start) {
+    start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(size, identity_.size)), '\0');
+    std::size_t done = 0;
+    while (done < start.size()) {
+        const ssize_t read = ReadAt(start.data() + done, start.size() - done, done);
         if (read <= 0) {
             return false;
         }
@@ -113,28 +119,16 @@ bool LineReader::ReadRaw(char* into, std::size_t& got) {
     if (offset_ >= identity_.size) {
         return true; // what was added after the open is not read
     }
-    for (;;) {
-        if (!ops_->Allows(FileOp::Read, path_)) {
-            return false;
-        }
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
-        ssize_t read = ::pread(fd_, into, wanted, static_cast<off_t>(offset_));
-        if (read > 0 && ops_->Fails(FileOp::Read, path_)) {
-            errno = EIO;
-            read = -1;
-        }
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            // A read error, or the file has become shorter than it was.
-            return false;
-        }
-        got = static_cast<std::size_t>(read);
-        offset_ += got;
-        return true;
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
+    const ssize_t read = ReadAt(into, wanted, offset_);
+    if (read <= 0) {
+        // A read error, or the file has become shorter than it was.
+        return false;
     }
+    got = static_cast<std::size_t>(read);
+    offset_ += got;
+    return true;
 }
 
 bool LineReader::Fill() {

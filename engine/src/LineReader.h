@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include <varnoke/engine.h>
 #include <varnoke/fileops.h>
@@ -87,6 +88,9 @@ public:
 private:
     bool Fill();
     bool ReadRaw(char* into, std::size_t& got);
+    // One read of the file at `offset`, asking the file seam first and
+    // after; -1 (errno set) when it fails.
+    ssize_t ReadAt(char* into, std::size_t size, std::uint64_t offset);
 
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
