@@ -96,9 +96,4 @@ void BatchQueue::Cancel() {
     changed_.notify_all();
 }
 
-bool BatchQueue::Cancelled() {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
-}
-
 } // namespace varnoke

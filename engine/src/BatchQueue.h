@@ -35,7 +35,6 @@ struct BatchEnd {
     bool inputEnd = false;
     bool readFailed = false;
     bool decodeFailed = false;
-    bool noMemory = false; // the parser ran out of memory: nothing after it counts
 };
 
 struct Batch {
@@ -73,7 +72,6 @@ public:
     void PutEmpty(Batch* batch);
     // Stops both sides at their next batch.
     void Cancel();
-    bool Cancelled();
 
 private:
     std::vector<Batch> batches_;
