@@ -15,9 +15,24 @@ BatchQueue::BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::si
     }
 }
 
+template <typename Ready>
+void BatchQueue::WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
+    while (!ready()) {
+        if (work_) {
+            lock.unlock();
+            const bool worked = work_();
+            lock.lock();
+            if (worked) {
+                continue;
+            }
+        }
+        changed_.wait(lock);
+    }
+}
+
 Batch* BatchQueue::TakeEmpty() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return cancelled_ || !empty_.empty(); });
+    WaitUntil(lock, [this] { return cancelled_ || !empty_.empty(); });
     if (cancelled_) {
         return nullptr;
     }
@@ -57,7 +72,7 @@ Batch* BatchQueue::TakeFull(int writer) {
     std::unique_lock lock(mutex_);
     std::uint64_t& next = next_[static_cast<std::size_t>(writer)];
     Batch* found = nullptr;
-    changed_.wait(lock, [&] {
+    WaitUntil(lock, [&] {
         if (cancelled_ || next >= count_) {
             return true;
         }

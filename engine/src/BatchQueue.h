@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,7 +74,15 @@ public:
     // Stops both sides at their next batch.
     void Cancel();
 
+    // What a thread does that would wait for a batch, before it waits:
+    // true when it did some of it (and may do more). Set before the
+    // threads start.
+    void SetWorkWhileWaiting(std::function<bool()> work) { work_ = std::move(work); }
+
 private:
+    // Returns, under `lock`, once `ready` holds.
+    template <typename Ready> void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
+
     std::vector<Batch> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -83,6 +92,7 @@ private:
     std::uint64_t count_ = UINT64_MAX; // batches that will come in all
     int writers_;
     bool cancelled_ = false;
+    std::function<bool()> work_;
 };
 
 } // namespace varnoke

@@ -651,11 +651,14 @@ bool Conversion::PlanColumns(const TableForm& form) {
 }
 
 // The threads a run converts the lines with: one or two parsers, and the
-// writer, with the point writes on a thread of their own where there is
-// room for it. On fewer than four CPUs the extra threads only cost.
+// writer, with the point writes and the files' system calls on threads of
+// their own where there is room for them. On fewer than four CPUs the extra
+// threads only cost: the parser and the writer make the system calls at
+// times they would wait for a batch.
 struct ThreadLayout {
     int parsers = 1;
     bool pointWriter = false;
+    bool ioThread = false;
 };
 
 ThreadLayout LayoutForThisThread() {
@@ -667,7 +670,7 @@ ThreadLayout LayoutForThisThread() {
     if (::sched_getaffinity(0, sizeof set, &set) == 0) {
         cpus = CPU_COUNT(&set);
     }
-    return cpus >= 4 ? ThreadLayout{2, true} : ThreadLayout{1, false};
+    return cpus >= 4 ? ThreadLayout{2, true, true} : ThreadLayout{1, false, false};
 }
 
 bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
@@ -913,6 +916,10 @@ ParseResult Conversion::ConvertLines() {
     const int writers = layout.pointWriter ? 2 : 1;
     BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords_, length,
                      writers);
+    context_.io.UseThread(layout.ioThread);
+    if (!layout.ioThread) {
+        queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(true); });
+    }
     LineSource source;
     std::vector<MarkTally> tallies[2];
     std::optional<Worker<bool>> parsers[2];

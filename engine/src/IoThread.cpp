@@ -16,12 +16,16 @@ IoThread::~IoThread() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    // Without a thread, what is still queued is written here.
+    while (HelpOne(false)) {
+    }
 }
 
 bool IoThread::Submit(WriteJob& job) noexcept {
+    bool wake = false;
     try {
         std::unique_lock lock(mutex_);
-        if (!thread_.joinable()) {
+        if (useThread_ && !thread_.joinable()) {
             if (unavailable_) {
                 return false;
             }
@@ -43,53 +47,115 @@ bool IoThread::Submit(WriteJob& job) noexcept {
             head_ = &job;
         }
         tail_ = &job;
+        wake = thread_.joinable();
     } catch (const std::system_error&) {
         return false; // the lock could not be taken: written in place
     }
-    work_.notify_one();
+    if (wake) {
+        work_.notify_one();
+    }
     return true;
 }
 
-void IoThread::Wait(const WriteJob& job) noexcept {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&job] { return !job.queued; });
+WriteJob* IoThread::TakeLocked(const IoChannel* channel) {
+    WriteJob* previous = nullptr;
+    for (WriteJob* job = head_; job != nullptr; previous = job, job = job->next) {
+        // A file's jobs are queued in its order, so the first one found of
+        // a file that is not busy is its oldest.
+        if (job->channel->busy || (channel != nullptr && job->channel != channel)) {
+            continue;
+        }
+        (previous != nullptr ? previous->next : head_) = job->next;
+        if (tail_ == job) {
+            tail_ = previous;
+        }
+        job->channel->busy = true;
+        return job;
+    }
+    return nullptr;
 }
 
-void IoThread::WaitIdle(const IoChannel& channel) noexcept {
+void IoThread::Write(WriteJob& job, bool evict) {
+    IoChannel& channel = *job.channel;
+    // A file that failed once is not written further.
+    const bool written = !channel.failed.load(std::memory_order_relaxed) &&
+                         WriteFully(channel.fd, job.data, job.size, job.offset);
+    if (evict) {
+        EvictFromCaches(job.data, job.size);
+    }
+    if (!written) {
+        channel.failed.store(true);
+        if (channel.runFailed != nullptr) {
+            channel.runFailed->store(true);
+        }
+    }
+}
+
+void IoThread::Done(WriteJob& job) {
+    job.queued = false;
+    job.channel->busy = false;
+    --job.channel->pending;
+    done_.notify_all();
+    // A job of the same file may be startable now, or the thread may be
+    // waiting to stop.
+    if ((head_ != nullptr || stopping_) && thread_.joinable()) {
+        work_.notify_one();
+    }
+}
+
+template <typename Written> void IoThread::WaitFor(IoChannel& channel, Written written) {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&channel] { return channel.pending == 0; });
+    while (!written()) {
+        // The file's oldest job, when no thread is writing one of its jobs:
+        // written here rather than waited for.
+        WriteJob* job = TakeLocked(&channel);
+        if (job == nullptr) {
+            done_.wait(lock);
+            continue;
+        }
+        lock.unlock();
+        Write(*job, false);
+        lock.lock();
+        Done(*job);
+    }
+}
+
+void IoThread::Wait(WriteJob& job) noexcept {
+    WaitFor(*job.channel, [&job] { return !job.queued; });
+}
+
+void IoThread::WaitIdle(IoChannel& channel) noexcept {
+    WaitFor(channel, [&channel] { return channel.pending == 0; });
+}
+
+bool IoThread::HelpOne(bool evict) noexcept {
+    std::unique_lock lock(mutex_);
+    WriteJob* job = TakeLocked(nullptr);
+    if (job == nullptr) {
+        return false;
+    }
+    lock.unlock();
+    Write(*job, evict);
+    lock.lock();
+    Done(*job);
+    return true;
 }
 
 void IoThread::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        work_.wait(lock, [this] { return head_ != nullptr || stopping_; });
-        WriteJob* job = head_;
+        WriteJob* job = nullptr;
+        work_.wait(lock, [&] {
+            job = TakeLocked(nullptr);
+            return job != nullptr || (stopping_ && head_ == nullptr);
+        });
         if (job == nullptr) {
             return; // stopping, and nothing is left to write
         }
-        head_ = job->next;
-        if (head_ == nullptr) {
-            tail_ = nullptr;
-        }
-        IoChannel& channel = *job->channel;
         lock.unlock();
-
-        // A file that failed once is not written further.
-        const bool written = !channel.failed.load(std::memory_order_relaxed) &&
-                             WriteFully(channel.fd, job->data, job->size, job->offset);
-        EvictFromCaches(job->data, job->size);
-        if (!written) {
-            channel.failed.store(true);
-            if (channel.runFailed != nullptr) {
-                channel.runFailed->store(true);
-            }
-        }
-
+        Write(*job, true);
         lock.lock();
-        job->queued = false;
-        --channel.pending;
-        done_.notify_all();
+        Done(*job);
     }
 }
 

@@ -1,15 +1,20 @@
-// The run's I/O thread: it writes the buffers that the run's files hand
-// it, so that the thread filling them never waits for a system call.
+// The run's I/O: the buffers that the run's files hand over are written by
+// the run's I/O thread, or, where the run has none, by the run's own threads
+// at times they would otherwise wait (HelpOne), so that the thread filling
+// them seldom waits for a system call.
 //
-// One thread and one queue for every file, so the buffers of one file are
-// written in the order they were handed over, and a later buffer's bytes
-// win where two overlap. A file waits for its own buffers only where it
-// must: to reuse one, and to read, flush or close (see BufferedFile).
-// After writing a buffer the thread evicts it from the caches (see
+// One queue for every file. The buffers of one file are written one at a
+// time, in the order they were handed over, so a later buffer's bytes win
+// where two overlap; buffers of different files may be written at once. A
+// file waits for its own buffers only where it must: to reuse one, and to
+// read, flush or close (see BufferedFile); a buffer that no thread has
+// started by then it writes itself. A buffer written on a thread other than
+// the one that fills it is evicted from the caches afterwards (see
 // CacheEvict.h).
 //
-// The thread starts with the first buffer handed over. Where it cannot be
-// started, Submit says so and the file writes the buffer itself.
+// The thread starts with the first buffer handed over, unless the run said
+// it wants none. Where it cannot be started, Submit says so and the file
+// writes the buffer itself.
 #pragma once
 
 #include <atomic>
@@ -24,7 +29,8 @@ namespace varnoke {
 // What one file shares with the I/O thread.
 struct IoChannel {
     int fd = -1;
-    int pending = 0; // buffers handed over and not yet written; under the thread's lock
+    int pending = 0;   // buffers handed over and not yet written; under the queue's lock
+    bool busy = false; // a thread is writing one of them; under the queue's lock
     // A buffer of the file could not be written.
     std::atomic<bool> failed{false};
     // Set with `failed`: the run's own record of a failure.
@@ -38,7 +44,7 @@ struct WriteJob {
     const char* data = nullptr;
     std::size_t size = 0;
     std::uint64_t offset = 0;
-    bool queued = false; // handed over, not yet written; under the thread's lock
+    bool queued = false; // handed over, not yet written; under the queue's lock
     WriteJob* next = nullptr;
 };
 
@@ -50,22 +56,45 @@ public:
     IoThread(const IoThread&) = delete;
     IoThread& operator=(const IoThread&) = delete;
 
+    // Whether jobs start the thread (the default). Without it, jobs are
+    // written by HelpOne and by their own files. Set before the first job.
+    void UseThread(bool use) noexcept { useThread_ = use; }
+
     // Queues `job`, which must not be queued already, and starts the thread
-    // when it is not running. False when there is no thread (it could not
-    // be started): the caller then writes the job itself.
+    // when it is wanted and not running. False when the thread is wanted but
+    // could not be started: the caller then writes the job itself.
     bool Submit(WriteJob& job) noexcept;
-    // Returns once `job` is not queued. (A default std::mutex cannot fail
-    // to lock on Linux, so the waits throw nothing.)
-    void Wait(const WriteJob& job) noexcept;
-    // Returns once no job of `channel` is queued.
-    void WaitIdle(const IoChannel& channel) noexcept;
+    // Returns once `job` is written, which it writes on this thread when no
+    // other has started it. Called by the thread that fills the job's
+    // buffer. (A default std::mutex cannot fail to lock on Linux, so the
+    // waits throw nothing.)
+    void Wait(WriteJob& job) noexcept;
+    // Returns once every job of `channel` is written, the way Wait does.
+    void WaitIdle(IoChannel& channel) noexcept;
+    // Writes one queued job on this thread, for a thread that has nothing
+    // else to do; false when no job could be taken. `evict` for a thread
+    // that did not fill the buffers, so that their filler finds their
+    // cache lines free.
+    bool HelpOne(bool evict) noexcept;
 
 private:
     void Loop();
+    // The first queued job that may be started now (no other job of its
+    // file is being written), of `channel` only unless it is null; taken
+    // off the queue, its file marked busy. Under the lock.
+    WriteJob* TakeLocked(const IoChannel* channel);
+    // Writes `job`, taken with TakeLocked, with the lock not held, and
+    // evicts it from this thread's caches when `evict`.
+    static void Write(WriteJob& job, bool evict);
+    // Marks `job` written and tells those waiting. Under the lock.
+    void Done(WriteJob& job);
+    // Returns once `written` says so, writing `channel`'s jobs here.
+    template <typename Written> void WaitFor(IoChannel& channel, Written written);
 
     std::mutex mutex_;
     std::condition_variable work_; // the thread waits here for jobs
     std::condition_variable done_; // the files wait here for their jobs
+    bool useThread_ = true;
     WriteJob* head_ = nullptr;
     WriteJob* tail_ = nullptr;
     bool stopping_ = false;

@@ -1,13 +1,18 @@
 // The buffered file behind the library's hooks: appends are copies, spans
-// are written out by the I/O thread a full buffer at a time and in the order
-// they were written, and a span that cannot be written fails the run.
+// are written out a full buffer at a time and in the order they were
+// written, and a span that cannot be written fails the run. Every case runs
+// with the I/O thread, with a thread that helps instead (as a run's parser
+// does on few CPUs), and with the file writing its buffers itself.
 #include <varnoke/fileops.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -19,10 +24,39 @@ namespace {
 
 constexpr std::size_t kCapacity = BufferedFile::kCapacity;
 
+// Who writes the buffers handed over.
+enum class Writes { IoThread, Helper, File };
+
+std::string Name(Writes writes) {
+    switch (writes) {
+    case Writes::IoThread:
+        return "ioThread";
+    case Writes::Helper:
+        return "helper";
+    case Writes::File:
+        return "file";
+    }
+    return "?";
+}
+
 class BufferedFileTest : public TempDirTest {
 protected:
+    virtual Writes WrittenBy() const = 0;
+
     void SetUp() override {
         TempDirTest::SetUp();
+        if (WrittenBy() != Writes::IoThread) {
+            context.io.UseThread(false);
+        }
+        if (WrittenBy() == Writes::Helper) {
+            helper = std::thread([this] {
+                while (!stop.load()) {
+                    if (!context.io.HelpOne(true)) {
+                        std::this_thread::yield();
+                    }
+                }
+            });
+        }
         path = Path("file");
         context.open.reserve(4);
         ops.allow = [this](FileOp op, const std::string&) {
@@ -35,6 +69,10 @@ protected:
         context.ops = &ops;
     }
     void TearDown() override {
+        stop = true;
+        if (helper.joinable()) {
+            helper.join();
+        }
         if (fd >= 0) {
             ::close(fd);
         }
@@ -57,6 +95,13 @@ protected:
     int writeOuts = 0;    // the seam's Write calls
     int failWriteOut = 0; // the one it refuses, when not 0
     HookContext context;
+    std::thread helper;
+    std::atomic<bool> stop{false};
+};
+
+class BufferedFileModeTest : public BufferedFileTest, public ::testing::WithParamInterface<Writes> {
+protected:
+    Writes WrittenBy() const override { return GetParam(); }
 };
 
 // Bytes that differ from record to record and from offset to offset.
@@ -68,7 +113,7 @@ std::string Record(std::size_t number, std::size_t length) {
     return record;
 }
 
-TEST_F(BufferedFileTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
+TEST_P(BufferedFileModeTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
     BufferedFile* file = Open();
     ASSERT_NE(file, nullptr);
     constexpr std::size_t kLength = 537; // a record of the benchmark's table
@@ -96,10 +141,10 @@ TEST_F(BufferedFileTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
     EXPECT_EQ(Read(path), expected);
 }
 
-TEST_F(BufferedFileTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
+TEST_P(BufferedFileModeTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
     // Large appends fill buffers faster than they are written: the writer
-    // comes round to every buffer of the pool while it is still with the
-    // I/O thread.
+    // comes round to every buffer of the pool while it is still to be
+    // written.
     BufferedFile* file = Open();
     ASSERT_NE(file, nullptr);
     std::string expected;
@@ -114,7 +159,7 @@ TEST_F(BufferedFileTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
 }
 
 // Writes at offsets given in buffers: a write inside a span already handed
-// to the I/O thread must still win over it, so must one too large to be
+// to be written must still win over it, so must one too large to be
 // buffered, and a read sees everything written before it.
 struct Step {
     double at;     // the offset, in buffers
@@ -132,13 +177,17 @@ void PrintTo(const OrderCase& c, std::ostream* os) {
     *os << c.label;
 }
 
-class WriteOrderTest : public BufferedFileTest, public ::testing::WithParamInterface<OrderCase> {};
+class WriteOrderTest : public BufferedFileTest,
+                       public ::testing::WithParamInterface<std::tuple<OrderCase, Writes>> {
+protected:
+    Writes WrittenBy() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(WriteOrderTest, TheLastWriteOfEveryByteWins) {
     BufferedFile* file = Open();
     ASSERT_NE(file, nullptr);
     std::string model;
-    for (const Step& step : GetParam().steps) {
+    for (const Step& step : std::get<0>(GetParam()).steps) {
         const auto at = static_cast<std::size_t>(step.at * kCapacity);
         const auto length = static_cast<std::size_t>(step.length * kCapacity);
         if (model.size() < at + length) {
@@ -170,18 +219,22 @@ TEST_P(WriteOrderTest, TheLastWriteOfEveryByteWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, WriteOrderTest,
-    ::testing::Values(
-        OrderCase{"appendsThenEarlierSpansRewritten",
-                  {{0, 3.5, 'a'}, {0.25, 0.5, 'b'}, {1.75, 1.5, 'c'}, {3.4, 0.3, 'd'}}},
-        OrderCase{"headerRewrittenAfterManyBuffers", {{0, 6.2, 'a'}, {0, 0.001, 'h'}}},
-        OrderCase{"largeWriteOverPendingBuffers",
-                  {{0, 0.9, 'a'}, {0.9, 0.9, 'b'}, {0.2, 1.5, 'L'}, {1.6, 0.1, 'x'}}},
-        OrderCase{"writesBeyondTheEndLeaveAHole", {{0.5, 0.1, 'a'}, {4, 1.2, 'b'}}},
-        OrderCase{"readsBetweenWrites",
-                  {{0, 2.7, 'a', true}, {1, 0.5, 'b', true}, {2.6, 1.1, 'c', true}}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
+    ::testing::Combine(
+        ::testing::Values(
+            OrderCase{"appendsThenEarlierSpansRewritten",
+                      {{0, 3.5, 'a'}, {0.25, 0.5, 'b'}, {1.75, 1.5, 'c'}, {3.4, 0.3, 'd'}}},
+            OrderCase{"headerRewrittenAfterManyBuffers", {{0, 6.2, 'a'}, {0, 0.001, 'h'}}},
+            OrderCase{"largeWriteOverPendingBuffers",
+                      {{0, 0.9, 'a'}, {0.9, 0.9, 'b'}, {0.2, 1.5, 'L'}, {1.6, 0.1, 'x'}}},
+            OrderCase{"writesBeyondTheEndLeaveAHole", {{0.5, 0.1, 'a'}, {4, 1.2, 'b'}}},
+            OrderCase{"readsBetweenWrites",
+                      {{0, 2.7, 'a', true}, {1, 0.5, 'b', true}, {2.6, 1.1, 'c', true}}}),
+        ::testing::Values(Writes::IoThread, Writes::Helper, Writes::File)),
+    [](const ::testing::TestParamInfo<std::tuple<OrderCase, Writes>>& info) {
+        return std::string(std::get<0>(info.param).label) + "_" + Name(std::get<1>(info.param));
+    });
 
-TEST_F(BufferedFileTest, AWriteOutTheSeamRefusesFailsTheFileAndTheRun) {
+TEST_P(BufferedFileModeTest, AWriteOutTheSeamRefusesFailsTheFileAndTheRun) {
     failWriteOut = 2;
     BufferedFile* file = Open();
     ASSERT_NE(file, nullptr);
@@ -197,8 +250,8 @@ TEST_F(BufferedFileTest, AWriteOutTheSeamRefusesFailsTheFileAndTheRun) {
     EXPECT_EQ(writeOuts, 2) << "a file that failed went on writing";
 }
 
-TEST_F(BufferedFileTest, AWriteTheSystemRefusesReachesTheRun) {
-    BufferedFile* file = Open(O_RDONLY); // every pwrite fails, on the I/O thread
+TEST_P(BufferedFileModeTest, AWriteTheSystemRefusesReachesTheRun) {
+    BufferedFile* file = Open(O_RDONLY); // every pwrite fails, wherever it is made
     ASSERT_NE(file, nullptr);
     const std::string bytes(1000, 'z');
     std::size_t accepted = 0;
@@ -210,6 +263,12 @@ TEST_F(BufferedFileTest, AWriteTheSystemRefusesReachesTheRun) {
     EXPECT_TRUE(context.failed);
     EXPECT_EQ(Read(path), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, BufferedFileModeTest,
+                         ::testing::Values(Writes::IoThread, Writes::Helper, Writes::File),
+                         [](const ::testing::TestParamInfo<Writes>& info) {
+                             return Name(info.param);
+                         });
 
 } // namespace
 } // namespace varnoke::test
