@@ -187,10 +187,23 @@ struct ColumnPlan {
     int width = 0;
 };
 
+// X, Y, Integer and Float columns: those whose tokens are numbers.
+bool IsNumeric(const FieldInfo& field);
+
+std::vector<std::size_t> NumericColumns(const FieldList& fields) {
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (IsNumeric(fields[i])) {
+            columns.push_back(i);
+        }
+    }
+    return columns;
+}
+
 class Conversion {
 public:
     Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options)
-        : fields_(fields), message_(message), options_(options),
+        : fields_(fields), numeric_(NumericColumns(fields)), message_(message), options_(options),
           ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), scope_(context_) {
         context_.ops = &ops_;
         // Room for every file the library keeps open at once, and more.
@@ -241,8 +254,10 @@ private:
     std::size_t Cut(std::string_view text, std::size_t maxBytes) const {
         return SafeCut(text, maxBytes, form_.text.charset);
     }
+    // Adds what the numeric columns' tokens of a line show (`numeric` is
+    // numeric_ or a thread's copy of it).
     void TallyLine(const std::vector<std::string_view>& tokens, long line,
-                   std::vector<MarkTally>& tallies) const;
+                   const std::vector<std::size_t>& numeric, std::vector<MarkTally>& tallies) const;
     bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
     // The reading side's place in the table, shared by the parsers.
     struct LineSource {
@@ -257,6 +272,7 @@ private:
     };
     struct ParserState {
         std::vector<ColumnPlan> plans;
+        std::vector<std::size_t> numeric;
         std::vector<std::string_view> tokens;
         std::vector<char> scratch;
         std::vector<MarkTally> tallies;
@@ -283,6 +299,7 @@ private:
     }
 
     const FieldList& fields_;
+    const std::vector<std::size_t> numeric_; // the numeric columns' indexes
     const UserMessage& message_;
     const RunOptions& options_;
     const FileOps& ops_;
@@ -451,7 +468,7 @@ TableForm Conversion::LookAtStart() {
             tokens.push_back(token);
             return tokens.size() <= fields_.size();
         });
-        TallyLine(tokens, lineNumber, tallies);
+        TallyLine(tokens, lineNumber, numeric_, tallies);
     }
     if (input_.Failed()) {
         Fail(msg::kCannotRead);
@@ -484,13 +501,14 @@ bool IsNumeric(const FieldInfo& field) {
 }
 
 void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long line,
+                           const std::vector<std::size_t>& numeric,
                            std::vector<MarkTally>& tallies) const {
     // Only lines that match the header say anything of its columns.
     if (tokens.size() != fields_.size()) {
         return;
     }
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (IsNumeric(fields_[i]) && tallies[i].MayChange(tokens[i])) {
+    for (const std::size_t i : numeric) {
+        if (tallies[i].MayChange(tokens[i])) {
             tallies[i].Add(EvidenceOf(tokens[i]), line);
         }
     }
@@ -733,7 +751,7 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
             return tokens.size() <= fieldCount;
         });
         if (Tallying()) {
-            TallyLine(tokens, lineNumber, state.tallies);
+            TallyLine(tokens, lineNumber, state.numeric, state.tallies);
         }
         if (looking) {
             continue;
@@ -808,6 +826,7 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
         // The thread's own copy: nothing the writing side changes shares
         // its cache lines.
         state.plans = plan_;
+        state.numeric = numeric_;
         state.tokens.reserve(fields_.size() + 1);
         state.scratch.resize(256);
         if (Tallying()) {

@@ -1,5 +1,6 @@
 #include <varnoke/values.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -128,35 +129,20 @@ MarkEvidence EvidenceOfOtherMark(char mark) {
 
 } // namespace
 
-namespace {
-
-// True when `token` holds `mark`, or `other` more than once: what a token
-// needs to show the decimal `mark`.
-bool MayShow(std::string_view token, char mark, char other) {
-    // Tokens are short: one pass, byte by byte.
-    int others = 0;
-    for (const char c : token) {
-        if (c == mark) {
-            return true;
-        }
-        others += c == other ? 1 : 0;
-    }
-    return others > 1;
-}
-
-} // namespace
-
 bool MarkTally::MayChange(std::string_view token) const {
     if (Settled()) {
         return false;
     }
-    if (firstPointLine != 0) {
-        return MayShow(token, ',', '.');
+    // A token shows the decimal comma only with a comma in it or several
+    // points (thousands groups), and the decimal point the other way round.
+    int commas = 0;
+    int points = 0;
+    for (const char c : token) {
+        commas += c == ',' ? 1 : 0;
+        points += c == '.' ? 1 : 0;
     }
-    if (firstCommaLine != 0) {
-        return MayShow(token, '.', ',');
-    }
-    return true;
+    return (firstCommaLine == 0 && (commas > 0 || points > 1)) ||
+           (firstPointLine == 0 && (points > 0 || commas > 1));
 }
 
 MarkEvidence EvidenceOf(std::string_view token) {
@@ -248,8 +234,9 @@ MarkEvidence EvidenceOf(std::string_view token) {
 
 namespace {
 
-// The most digits a mantissa is kept for; one more marks it as longer.
-constexpr int kMantissaDigits = 19;
+// The most digits a mantissa is read for as an integer: 10^19 - 1 is the
+// largest such that fits in 64 bits.
+constexpr std::size_t kMantissaDigits = 19;
 
 // Exponents beyond this are kept at it: far beyond any double, and still far
 // from overflowing the arithmetic below whatever the token's length.
@@ -268,10 +255,6 @@ struct ScannedNumber {
     bool significant = false;       // some digit is not 0
     bool negative = false;
     std::int64_t exponent = 0;
-    // The digits from the first that is not 0 on, as an integer, while
-    // there are at most 19 of them.
-    std::uint64_t mantissa = 0;
-    int mantissaDigits = 0;
 
     std::size_t Digits() const { return integerDigits + fractionDigits; }
     // The k-th digit of the mantissa, the mark skipped.
@@ -293,8 +276,6 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     std::size_t integerDigits = 0;
     std::size_t fractionDigits = 0;
     std::size_t leadingZeros = 0;
-    std::uint64_t mantissa = 0;
-    int mantissaDigits = 0;
     bool significant = false;
     bool negative = false;
     std::int64_t exponent = 0;
@@ -318,10 +299,6 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
             }
             // Copied as they are read: the runs are short.
             while (i < size && IsDigit(text[i])) {
-                if (mantissaDigits <= kMantissaDigits) {
-                    mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-                    ++mantissaDigits;
-                }
                 scratch[n++] = text[i++];
             }
             (marked ? fractionDigits : integerDigits) += i - start;
@@ -371,8 +348,6 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     number.significant = significant;
     number.negative = negative;
     number.exponent = exponent;
-    number.mantissa = mantissa;
-    number.mantissaDigits = mantissaDigits;
     return number;
 }
 
@@ -387,6 +362,42 @@ constexpr std::int64_t kExactPowers = 22;
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// 10^0 to 10^19, the powers of ten a 64-bit integer holds.
+constexpr auto kIntegerPowersOfTen = [] {
+    std::array<std::uint64_t, kMantissaDigits + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10; // past 10^19 it wraps, unused
+    }
+    return powers;
+}();
+
+// The `count` digits at `digits` as an integer; count <= 19.
+std::uint64_t IntegerOf(const char* digits, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        value = value * 10 + static_cast<unsigned>(digits[k] - '0');
+    }
+    return value;
+}
+
+// The digits from the first that is not 0 on, the mark skipped, as an
+// integer; at most kMantissaDigits of them. The digits before the mark and
+// those after it are read apart, so that neither waits for the other.
+std::uint64_t MantissaOf(const ScannedNumber& number) {
+    const char* digits = number.text + number.begin;
+    const char* fraction = digits + number.integerDigits + 1; // past the '.'
+    const std::size_t first = number.leadingZeros;
+    if (first >= number.integerDigits) {
+        const std::size_t skipped = first - number.integerDigits;
+        return IntegerOf(fraction + skipped, number.fractionDigits - skipped);
+    }
+    const std::uint64_t integer = IntegerOf(digits + first, number.integerDigits - first);
+    const std::uint64_t decimals = IntegerOf(fraction, number.fractionDigits);
+    return integer * kIntegerPowersOfTen[number.fractionDigits] + decimals;
+}
 
 // The number's value; appends the exponent to its text for from_chars.
 double ValueOf(ScannedNumber& number, std::size_t capacity) {
@@ -406,14 +417,15 @@ double ValueOf(ScannedNumber& number, std::size_t capacity) {
     }
     // A mantissa and a power of ten that are both exact doubles give the
     // correctly rounded value in one multiplication or division, as
-    // from_chars would (the usual fast path of decimal conversion).
-    if (number.mantissaDigits <= kMantissaDigits && number.mantissa <= kExactMantissa) {
-        // The zeros before the first other digit add nothing to the
-        // mantissa, but count among the decimals.
-        const std::int64_t power =
-            number.exponent - static_cast<std::int64_t>(number.fractionDigits);
-        if (power >= -kExactPowers && power <= kExactPowers) {
-            const auto mantissa = static_cast<double>(number.mantissa);
+    // from_chars would (the usual fast path of decimal conversion). The
+    // zeros before the first other digit add nothing to the mantissa, but
+    // count among the decimals.
+    const std::int64_t power = number.exponent - static_cast<std::int64_t>(number.fractionDigits);
+    if (number.Digits() - number.leadingZeros <= kMantissaDigits && power >= -kExactPowers &&
+        power <= kExactPowers) {
+        const std::uint64_t exact = MantissaOf(number);
+        if (exact <= kExactMantissa) {
+            const auto mantissa = static_cast<double>(exact);
             const double scale = kPowersOfTen[static_cast<std::size_t>(power < 0 ? -power : power)];
             return sign * (power < 0 ? mantissa / scale : mantissa * scale);
         }
