@@ -276,6 +276,7 @@ private:
         std::vector<std::string_view> tokens;
         std::vector<char> scratch;
         std::vector<MarkTally> tallies;
+        bool writesBuffers = false;
     };
     enum class TextFault { None, NotUtf8, NotNamed };
     // Lines past a stopping one are still looked at.
@@ -314,6 +315,7 @@ private:
     SHPObject* point_ = nullptr;
     std::vector<ColumnPlan> plan_;
     int recordLength_ = 0;
+    bool parsersWrite_ = false; // the parsers write the files' buffers
     long recordCount_ = 0;
     long stoppedLine_ = 0;
     long refusalLine_ = 0;
@@ -827,6 +829,7 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
         // its cache lines.
         state.plans = plan_;
         state.numeric = numeric_;
+        state.writesBuffers = parsersWrite_;
         state.tokens.reserve(fields_.size() + 1);
         state.scratch.resize(256);
         if (Tallying()) {
@@ -840,6 +843,11 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
             }
             ParseBatch(*batch, source, state);
             queue.PutFull(batch);
+            // Without an I/O thread, the buffers the writer handed over
+            // while this batch was parsed: written before the writer comes
+            // round to them again, which it would have to wait for.
+            while (state.writesBuffers && context_.io.HelpOne(true)) {
+            }
         }
         tallies = std::move(state.tallies);
     } catch (const std::bad_alloc&) {
@@ -936,6 +944,7 @@ ParseResult Conversion::ConvertLines() {
     BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords_, length,
                      writers);
     context_.io.UseThread(layout.ioThread);
+    parsersWrite_ = !layout.ioThread;
     if (!layout.ioThread) {
         queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(true); });
     }
