@@ -846,7 +846,7 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
             // Without an I/O thread, the buffers the writer handed over
             // while this batch was parsed: written before the writer comes
             // round to them again, which it would have to wait for.
-            while (state.writesBuffers && context_.io.HelpOne(true)) {
+            while (state.writesBuffers && context_.io.HelpOne()) {
             }
         }
         tallies = std::move(state.tallies);
@@ -946,7 +946,7 @@ ParseResult Conversion::ConvertLines() {
     context_.io.UseThread(layout.ioThread);
     parsersWrite_ = !layout.ioThread;
     if (!layout.ioThread) {
-        queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(true); });
+        queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(); });
     }
     LineSource source;
     std::vector<MarkTally> tallies[2];

@@ -17,7 +17,7 @@ IoThread::~IoThread() {
         thread_.join();
     }
     // Without a thread, what is still queued is written here.
-    while (HelpOne(false)) {
+    while (HelpOne()) {
     }
 }
 
@@ -128,14 +128,14 @@ void IoThread::WaitIdle(IoChannel& channel) noexcept {
     WaitFor(channel, [&channel] { return channel.pending == 0; });
 }
 
-bool IoThread::HelpOne(bool evict) noexcept {
+bool IoThread::HelpOne() noexcept {
     std::unique_lock lock(mutex_);
     WriteJob* job = TakeLocked(nullptr);
     if (job == nullptr) {
         return false;
     }
     lock.unlock();
-    Write(*job, evict);
+    Write(*job, false);
     lock.lock();
     Done(*job);
     return true;

@@ -8,9 +8,9 @@
 // where two overlap; buffers of different files may be written at once. A
 // file waits for its own buffers only where it must: to reuse one, and to
 // read, flush or close (see BufferedFile); a buffer that no thread has
-// started by then it writes itself. A buffer written on a thread other than
-// the one that fills it is evicted from the caches afterwards (see
-// CacheEvict.h).
+// started by then it writes itself. The I/O thread evicts a buffer it wrote
+// from the caches (see CacheEvict.h); the threads that help do not, since
+// on few CPUs that costs more than it saves.
 //
 // The thread starts with the first buffer handed over, unless the run said
 // it wants none. Where it cannot be started, Submit says so and the file
@@ -72,10 +72,8 @@ public:
     // Returns once every job of `channel` is written, the way Wait does.
     void WaitIdle(IoChannel& channel) noexcept;
     // Writes one queued job on this thread, for a thread that has nothing
-    // else to do; false when no job could be taken. `evict` for a thread
-    // that did not fill the buffers, so that their filler finds their
-    // cache lines free.
-    bool HelpOne(bool evict) noexcept;
+    // else to do; false when no job could be taken.
+    bool HelpOne() noexcept;
 
 private:
     void Loop();

@@ -51,7 +51,7 @@ protected:
         if (WrittenBy() == Writes::Helper) {
             helper = std::thread([this] {
                 while (!stop.load()) {
-                    if (!context.io.HelpOne(true)) {
+                    if (!context.io.HelpOne()) {
                         std::this_thread::yield();
                     }
                 }
