@@ -255,9 +255,11 @@ private:
         return SafeCut(text, maxBytes, form_.text.charset);
     }
     // Adds what the numeric columns' tokens of a line show (`numeric` is
-    // numeric_ or a thread's copy of it).
+    // numeric_ or a thread's copy of it), with the marks counted in `seen`
+    // where the line's numbers were read.
     void TallyLine(const std::vector<std::string_view>& tokens, long line,
-                   const std::vector<std::size_t>& numeric, std::vector<MarkTally>& tallies) const;
+                   const std::vector<std::size_t>& numeric, const std::vector<MarksSeen>* seen,
+                   std::vector<MarkTally>& tallies) const;
     bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
     // The reading side's place in the table, shared by the parsers.
     struct LineSource {
@@ -276,6 +278,7 @@ private:
         std::vector<std::string_view> tokens;
         std::vector<char> scratch;
         std::vector<MarkTally> tallies;
+        std::vector<MarksSeen> seen; // per column, as FormatRecord read it
         bool writesBuffers = false;
     };
     enum class TextFault { None, NotUtf8, NotNamed };
@@ -470,7 +473,7 @@ TableForm Conversion::LookAtStart() {
             tokens.push_back(token);
             return tokens.size() <= fields_.size();
         });
-        TallyLine(tokens, lineNumber, numeric_, tallies);
+        TallyLine(tokens, lineNumber, numeric_, nullptr, tallies);
     }
     if (input_.Failed()) {
         Fail(msg::kCannotRead);
@@ -504,13 +507,15 @@ bool IsNumeric(const FieldInfo& field) {
 
 void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long line,
                            const std::vector<std::size_t>& numeric,
+                           const std::vector<MarksSeen>* seen,
                            std::vector<MarkTally>& tallies) const {
     // Only lines that match the header say anything of its columns.
     if (tokens.size() != fields_.size()) {
         return;
     }
     for (const std::size_t i : numeric) {
-        if (tallies[i].MayChange(tokens[i])) {
+        if (seen != nullptr ? tallies[i].MayChange(tokens[i], (*seen)[i])
+                            : tallies[i].MayChange(tokens[i])) {
             tallies[i].Add(EvidenceOf(tokens[i]), line);
         }
     }
@@ -752,10 +757,10 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
             tokens.push_back(token);
             return tokens.size() <= fieldCount;
         });
-        if (Tallying()) {
-            TallyLine(tokens, lineNumber, state.numeric, state.tallies);
-        }
         if (looking) {
+            if (Tallying()) {
+                TallyLine(tokens, lineNumber, state.numeric, nullptr, state.tallies);
+            }
             continue;
         }
         // A line whose values do not match the header is reported and stops
@@ -769,6 +774,9 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
             char* record = batch.records.data() + batch.count * length;
             double* point = batch.coordinates.data() + batch.count * 2;
             FormatRecord(tokens, state, record, point);
+            if (Tallying()) {
+                TallyLine(tokens, lineNumber, state.numeric, &state.seen, state.tallies);
+            }
             stops = !IsPlaceable(point[0]) || !IsPlaceable(point[1]);
         }
         if (!stops) {
@@ -801,10 +809,10 @@ void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
         case FieldRole::Skipped:
             break;
         case FieldRole::X:
-            point[0] = NumberValue(tokens[i], plan.mark, scratch);
+            point[0] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
             break;
         case FieldRole::Y:
-            point[1] = NumberValue(tokens[i], plan.mark, scratch);
+            point[1] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
             break;
         case FieldRole::Attribute:
             if (plan.kind == FieldKind::String) {
@@ -814,7 +822,7 @@ void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
                             Cut(token, static_cast<std::size_t>(plan.width)));
             } else {
                 FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width, record + plan.offset,
-                                  scratch);
+                                  scratch, &state.seen[i]);
             }
             break;
         }
@@ -832,6 +840,7 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
         state.writesBuffers = parsersWrite_;
         state.tokens.reserve(fields_.size() + 1);
         state.scratch.resize(256);
+        state.seen.resize(fields_.size());
         if (Tallying()) {
             state.tallies.resize(fields_.size());
         }

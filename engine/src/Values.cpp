@@ -129,20 +129,31 @@ MarkEvidence EvidenceOfOtherMark(char mark) {
 
 } // namespace
 
+bool MarkTally::MayChange(int commas, int points) const {
+    // A token shows the decimal comma only with a comma in it or several
+    // points (thousands groups), and the decimal point the other way round.
+    return (firstCommaLine == 0 && (commas > 0 || points > 1)) ||
+           (firstPointLine == 0 && (points > 0 || commas > 1));
+}
+
 bool MarkTally::MayChange(std::string_view token) const {
     if (Settled()) {
         return false;
     }
-    // A token shows the decimal comma only with a comma in it or several
-    // points (thousands groups), and the decimal point the other way round.
     int commas = 0;
     int points = 0;
     for (const char c : token) {
         commas += c == ',' ? 1 : 0;
         points += c == '.' ? 1 : 0;
     }
-    return (firstCommaLine == 0 && (commas > 0 || points > 1)) ||
-           (firstPointLine == 0 && (points > 0 || commas > 1));
+    return MayChange(commas, points);
+}
+
+bool MarkTally::MayChange(std::string_view token, const MarksSeen& seen) const {
+    if (!seen.counted) {
+        return MayChange(token);
+    }
+    return !Settled() && MayChange(seen.commas, seen.points);
 }
 
 MarkEvidence EvidenceOf(std::string_view token) {
@@ -255,6 +266,11 @@ struct ScannedNumber {
     bool significant = false;       // some digit is not 0
     bool negative = false;
     std::int64_t exponent = 0;
+    // The decimal mark was met once; the other mark `otherMarks` times;
+    // the token was read to its end.
+    bool marked = false;
+    int otherMarks = 0;
+    bool whole = false;
 
     std::size_t Digits() const { return integerDigits + fractionDigits; }
     // The k-th digit of the mantissa, the mark skipped.
@@ -270,6 +286,7 @@ struct ScannedNumber {
 // consumed, so `scratch` needs no more than the token's length plus one.
 ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+    const char other = mark == DecimalMark::Comma ? '.' : ',';
     // Counted in locals and stored once: every byte written to `scratch`
     // could otherwise alias the result's members.
     std::size_t n = 0;
@@ -281,6 +298,8 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     std::int64_t exponent = 0;
     bool signAllowed = true;
     bool marked = false;
+    int otherMarks = 0;
+    bool whole = true;
     const char* const text = token.data();
     const std::size_t size = token.size();
     std::size_t i = 0;
@@ -307,6 +326,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
         }
         if (c == decimal) {
             if (marked) {
+                whole = false;
                 break; // a second decimal mark ends the number
             }
             scratch[n++] = '.';
@@ -332,8 +352,11 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
                     }
                 }
                 exponent = negativeExponent ? -value : value;
+                whole = j == size;
                 break; // the exponent ends the number
             }
+        } else if (c == other) {
+            ++otherMarks;
         }
         // Anything else is dropped.
         ++i;
@@ -348,6 +371,9 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     number.significant = significant;
     number.negative = negative;
     number.exponent = exponent;
+    number.marked = marked;
+    number.otherMarks = otherMarks;
+    number.whole = whole;
     return number;
 }
 
@@ -521,10 +547,22 @@ bool FormatPlainFloat(const ScannedNumber& number, int width, char* out) {
     return true;
 }
 
+// What the scan saw of the marks, for the decimal tally.
+void CountMarks(const ScannedNumber& number, DecimalMark mark, MarksSeen* seen) {
+    if (seen == nullptr) {
+        return;
+    }
+    const int decimals = number.marked ? 1 : 0;
+    seen->counted = number.whole;
+    seen->commas = mark == DecimalMark::Comma ? decimals : number.otherMarks;
+    seen->points = mark == DecimalMark::Comma ? number.otherMarks : decimals;
+}
+
 } // namespace
 
-double NumberValue(std::string_view token, DecimalMark mark, char* scratch) {
+double NumberValue(std::string_view token, DecimalMark mark, char* scratch, MarksSeen* seen) {
     ScannedNumber number = Scan(token, mark, scratch);
+    CountMarks(number, mark, seen);
     return ValueOf(number, token.size() + 1);
 }
 
@@ -599,7 +637,7 @@ bool FormatInteger(std::string_view filtered, int width, char* out) {
 }
 
 bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token, int width,
-                       char* out, char* scratch) {
+                       char* out, char* scratch, MarksSeen* seen) {
     switch (kind) {
     case FieldKind::String: {
         const std::size_t kept = Utf8SafeCut(token, static_cast<std::size_t>(width));
@@ -607,10 +645,14 @@ bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token,
         std::memset(out + kept, ' ', static_cast<std::size_t>(width) - kept);
         return true;
     }
-    case FieldKind::Integer:
-        return FormatIntegerPart(Scan(token, mark, scratch), width, out);
+    case FieldKind::Integer: {
+        const ScannedNumber number = Scan(token, mark, scratch);
+        CountMarks(number, mark, seen);
+        return FormatIntegerPart(number, width, out);
+    }
     case FieldKind::Float: {
         ScannedNumber number = Scan(token, mark, scratch);
+        CountMarks(number, mark, seen);
         if (FormatPlainFloat(number, width, out)) {
             return true;
         }

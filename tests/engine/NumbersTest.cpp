@@ -212,6 +212,7 @@ TEST(MarkTally, SkipsOnlyTokensThatCannotChangeIt) {
     point.Add(MarkEvidence::Point, 2);
     MarkTally comma;
     comma.Add(MarkEvidence::Comma, 2);
+    std::vector<char> scratch(16);
     for (const MarkTally& seen : {point, comma, MarkTally{}}) {
         for (const std::string& token : tokens) {
             if (!seen.MayChange(token)) {
@@ -219,6 +220,19 @@ TEST(MarkTally, SkipsOnlyTokensThatCannotChangeIt) {
                 added.Add(EvidenceOf(token), 3);
                 ASSERT_EQ(added.firstCommaLine, seen.firstCommaLine) << token;
                 ASSERT_EQ(added.firstPointLine, seen.firstPointLine) << token;
+            }
+            // The marks counted while the token is read as a number, with
+            // either mark and by every reader, say the same.
+            for (const DecimalMark mark : {P, C}) {
+                MarksSeen marks;
+                NumberValue(token, mark, scratch.data(), &marks);
+                ASSERT_EQ(seen.MayChange(token, marks), seen.MayChange(token)) << token;
+                for (const FieldKind kind : {FieldKind::Integer, FieldKind::Float}) {
+                    char out[18];
+                    marks = MarksSeen{};
+                    FormatColumnValue(kind, mark, token, 18, out, scratch.data(), &marks);
+                    ASSERT_EQ(seen.MayChange(token, marks), seen.MayChange(token)) << token;
+                }
             }
         }
     }

@@ -88,6 +88,16 @@ enum class MarkEvidence : std::uint8_t { None, Comma, Point };
 // Runs in one pass over the token, without allocating.
 MarkEvidence EvidenceOf(std::string_view token);
 
+// The decimal marks in a token that was read as a number (NumberValue,
+// FormatColumnValue): its commas and points, when the number was read to
+// the token's end; a number ends early at a second decimal mark or at an
+// exponent, and then `counted` is false.
+struct MarksSeen {
+    bool counted = false;
+    int commas = 0;
+    int points = 0;
+};
+
 // The evidence of one numeric column over the whole table: the first line
 // (1-based, as the run counts lines) that showed each kind, 0 for none.
 struct MarkTally {
@@ -123,12 +133,20 @@ struct MarkTally {
     // whole: after the decimal point only the comma counts, which needs a
     // comma or several points in the token, and the other way round.
     bool MayChange(std::string_view token) const;
+    // The same for a token whose marks were counted as it was read (`seen`);
+    // reads the token only where they were not.
+    bool MayChange(std::string_view token, const MarksSeen& seen) const;
+
+private:
+    bool MayChange(int commas, int points) const;
 };
 
 // The number a raw token of a numeric column stands for, as `mark` reads it
 // (0 where it holds no digit; plus or minus infinity beyond the range of a
-// double). `scratch` holds at least token.size() + 1 bytes.
-double NumberValue(std::string_view token, DecimalMark mark, char* scratch);
+// double). `scratch` holds at least token.size() + 1 bytes. Counts the
+// token's marks in `seen` when given.
+double NumberValue(std::string_view token, DecimalMark mark, char* scratch,
+                   MarksSeen* seen = nullptr);
 
 // NumberValue with the decimal point.
 double NumericValue(std::string_view token, char* scratch);
@@ -169,9 +187,10 @@ bool FormatInteger(std::string_view filtered, int width, char* out);
 //   12, `1.23457E+15` gives 1234570000000000, `-0.5` gives 0);
 // - Float: the token's number as FormatFloat stores it.
 // Returns false when the number does not fit the width and is stored blank.
-// `scratch` holds at least token.size() + 1 bytes.
+// `scratch` holds at least token.size() + 1 bytes. Counts a number's marks
+// in `seen` when given.
 bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token, int width,
-                       char* out, char* scratch);
+                       char* out, char* scratch, MarksSeen* seen = nullptr);
 
 // FormatColumnValue with the decimal point.
 bool FormatColumnValue(FieldKind kind, std::string_view token, int width, char* out, char* scratch);
