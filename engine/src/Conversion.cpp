@@ -290,7 +290,8 @@ private:
     void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const;
     void FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
                       double* point) const;
-    TextFault CheckText(std::string_view line) const;
+    // `ascii`: the line is known to be all ASCII.
+    TextFault CheckText(std::string_view line, bool ascii) const;
     bool WriteRecords(const Batch& batch, bool points);
     bool WritePoint(const Batch& batch, std::size_t r);
     void WritePoints(BatchQueue& queue);
@@ -739,12 +740,16 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
     // also the lines that the run no longer converts.
     bool looking = batch.sequence > source.stopBatch.load(std::memory_order_relaxed);
     std::vector<std::string_view>& tokens = state.tokens;
+    // Most batches of most tables are ASCII as a whole: then no line needs
+    // a look of its own for UTF-8.
+    const std::string_view text(batch.text.data(), batch.text.size());
+    const bool ascii = form_.text.provisional && AsciiPrefix(text) == text.size();
     std::size_t begin = 0;
     for (std::size_t k = 0; k < batch.ends.size(); ++k) {
         const std::string_view line(batch.text.data() + begin, batch.ends[k] - begin);
         begin = batch.ends[k];
         const long lineNumber = batch.firstLine + static_cast<long>(k);
-        if (const TextFault fault = CheckText(line); fault != TextFault::None) {
+        if (const TextFault fault = CheckText(line, ascii); fault != TextFault::None) {
             batch.end.textLine = lineNumber;
             batch.end.textNotUtf8 = fault == TextFault::NotUtf8;
             return;
@@ -865,9 +870,9 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
     }
 }
 
-Conversion::TextFault Conversion::CheckText(std::string_view line) const {
+Conversion::TextFault Conversion::CheckText(std::string_view line, bool ascii) const {
     const TextForm& text = form_.text;
-    if (text.provisional && Utf8KindOf(line) == Utf8Kind::Invalid) {
+    if (text.provisional && !ascii && Utf8KindOf(line) == Utf8Kind::Invalid) {
         return TextFault::NotUtf8;
     }
     if (text.named && !text.charset.convert && !IsValidLine(line, text.charset)) {

@@ -51,18 +51,23 @@ bool StartIsUtf8(std::string_view start, bool whole) {
 
 } // namespace
 
-Utf8Kind Utf8KindOf(std::string_view line) {
+std::size_t AsciiPrefix(std::string_view bytes) {
     // Eight bytes at a time while they are ASCII: most lines of most tables.
     std::size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
+    for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
-        std::memcpy(&word, line.data() + i, 8);
+        std::memcpy(&word, bytes.data() + i, 8);
         if ((word & 0x8080808080808080ULL) != 0) {
             break;
         }
     }
-    for (; i < line.size() && static_cast<unsigned char>(line[i]) < 0x80; ++i) {
+    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) {
     }
+    return i;
+}
+
+Utf8Kind Utf8KindOf(std::string_view line) {
+    std::size_t i = AsciiPrefix(line);
     if (i == line.size()) {
         return Utf8Kind::Ascii;
     }

@@ -81,6 +81,9 @@ private:
 enum class Utf8Kind { Ascii, Utf8, Invalid };
 Utf8Kind Utf8KindOf(std::string_view line);
 
+// The length of the ASCII bytes `bytes` starts with.
+std::size_t AsciiPrefix(std::string_view bytes);
+
 // True when `bytes` look like no text table: more control characters than
 // text has (a binary file, a spreadsheet's .xlsx).
 bool LooksBinary(std::string_view bytes);

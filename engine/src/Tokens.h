@@ -2,10 +2,36 @@
 // start or end of a line produce no token.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace varnoke {
+
+// The first TAB in [p, end), or end. Eight bytes at a time: tokens are
+// short, and a call to memchr costs more than the search.
+inline const char* FindTab(const char* p, const char* const end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr std::uint64_t kTabs = kOnes * '\t';
+    while (std::endian::native == std::endian::little && end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        // A high bit for each byte that was a TAB, exact up to the first
+        // one (little-endian: the lowest bits are the first bytes).
+        const std::uint64_t x = word ^ kTabs;
+        const std::uint64_t tabs = (x - kOnes) & ~x & kHighs;
+        if (tabs != 0) {
+            return p + std::countr_zero(tabs) / 8;
+        }
+        p += 8;
+    }
+    while (p < end && *p != '\t') {
+        ++p;
+    }
+    return p;
+}
 
 // Calls `visit` with each token in order until it returns false.
 template <typename Visit> void ForEachToken(std::string_view line, Visit&& visit) {
@@ -18,8 +44,7 @@ template <typename Visit> void ForEachToken(std::string_view line, Visit&& visit
         if (p == end) {
             return;
         }
-        const void* tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p));
-        const char* tokenEnd = tab ? static_cast<const char*>(tab) : end;
+        const char* tokenEnd = FindTab(p, end);
         if (!visit(std::string_view(p, static_cast<std::size_t>(tokenEnd - p)))) {
             return;
         }
