@@ -91,6 +91,14 @@ Batch* BatchQueue::TakeFull(int writer) {
     return found;
 }
 
+std::size_t BatchQueue::Queued(int writer) {
+    const std::lock_guard lock(mutex_);
+    const std::uint64_t next = next_[static_cast<std::size_t>(writer)];
+    return static_cast<std::size_t>(
+        std::count_if(full_.begin(), full_.end(),
+                      [next](const Batch* batch) { return batch->sequence >= next; }));
+}
+
 void BatchQueue::PutEmpty(Batch* batch) {
     {
         std::lock_guard lock(mutex_);

@@ -71,6 +71,8 @@ public:
     // cancelled.
     Batch* TakeFull(int writer);
     void PutEmpty(Batch* batch);
+    // The filled batches `writer` has not taken yet.
+    std::size_t Queued(int writer);
     // Stops both sides at their next batch.
     void Cancel();
 

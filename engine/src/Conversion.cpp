@@ -858,9 +858,11 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
             ParseBatch(*batch, source, state);
             queue.PutFull(batch);
             // Without an I/O thread, the buffers the writer handed over
-            // while this batch was parsed: written before the writer comes
-            // round to them again, which it would have to wait for.
-            while (state.writesBuffers && context_.io.HelpOne()) {
+            // while this batch was parsed: written now, before the writer
+            // comes round to them again and has to write them itself, but
+            // only while it has batches to go on with; when it has none,
+            // the next batch comes first.
+            while (state.writesBuffers && queue.Queued(0) > 0 && context_.io.HelpOne()) {
             }
         }
         tallies = std::move(state.tallies);
