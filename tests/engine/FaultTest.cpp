@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <utility>
 
+#include "Cpus.h"
 #include "ShapeSet.h"
 #include "TempDir.h"
 
@@ -211,7 +212,11 @@ INSTANTIATE_TEST_SUITE_P(Reads, ReadErrorTest,
                              return info.param.name;
                          });
 
-TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
+// The write that fails is made by the I/O thread on many CPUs, and by the
+// parser or the writer on two.
+class FullDiskTest : public FailingFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FullDiskTest, FailsTheRunAndLeavesRoomForTheNextTry) {
     const std::string disk = Path("disk");
     ASSERT_TRUE(std::filesystem::create_directory(disk));
     const SmallDisk mount(disk);
@@ -220,9 +225,17 @@ TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
                      << "); needs root or CAP_SYS_ADMIN";
     }
     const std::string input = Write("in.txt", Table(4000, 200)); // about 1.9 MB of output
-    const RunResult result = RunConversion(
-        {.output = disk + "/out.shp", .input = input, .fields = Fields(), .options = {}},
-        Recorder());
+    RunResult result;
+    const auto run = [&] {
+        result = RunConversion(
+            {.output = disk + "/out.shp", .input = input, .fields = Fields(), .options = {}},
+            Recorder());
+    };
+    if (GetParam() == 0) {
+        run();
+    } else {
+        OnCpus(GetParam(), run);
+    }
     ExpectCleanFailure(result, disk + "/out", "full disk");
     EXPECT_EQ(messages, std::vector<std::string>{"Could not write output files."});
 
@@ -236,6 +249,12 @@ TEST_F(FailingFileTest, AFullDiskFailsTheRunAndLeavesRoomForTheNextTry) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(ReadShapeSet(disk + "/out").points.size(), 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cpus, FullDiskTest, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("all")
+                                                    : std::to_string(info.param);
+                         });
 
 } // namespace
 } // namespace varnoke::test
