@@ -249,7 +249,7 @@ bool BufferedFile::WriteOut(bool here) {
         return false;
     }
     if (!here && context_.io.Submit(job)) {
-        buffer_ = nullptr; // the I/O thread's until it is written
+        buffer_ = nullptr; // not this file's to fill until it is written
         return true;
     }
     if (!WriteFully(channel_.fd, job.data, job.size, job.offset)) {
@@ -358,7 +358,7 @@ bool BufferedFile::Flush() {
 }
 
 bool BufferedFile::Close() {
-    // Nothing of the file may be left with the I/O thread once it is gone.
+    // Nothing of the file may be left to be written once it is gone.
     bool ok = Drain();
     if (!Allowed(context_, FileOp::Close, path_)) {
         ok = false;

@@ -8,11 +8,12 @@
 // a full buffer, a read, a flush or the close writes the span out (with
 // pwrite, so no seek reaches the system either).
 //
-// Writing a span out hands the buffer to the run's I/O thread (see
-// IoThread.h) and goes on in the next buffer of the file's small pool: the
-// system calls are made there, not on the thread that calls the library.
-// A read, a flush and the close wait until the file's buffers are written.
-// Every failure, also one the I/O thread meets, is recorded in the run's
+// Writing a span out hands the buffer over to be written (see IoThread.h:
+// by the run's I/O thread, or on few CPUs by the run's threads when they
+// have time) and goes on in the next buffer of the file's small pool: the
+// system calls are seldom made on the thread that calls the library. A
+// read, a flush and the close wait until the file's buffers are written.
+// Every failure, also one met on another thread, is recorded in the run's
 // HookContext, so the run learns of it even where the library does not
 // look.
 //
@@ -41,8 +42,8 @@ namespace varnoke {
 
 class BufferedFile;
 
-// What the hooks share with the run. The flags may be set by the I/O thread
-// and by hooks called on two threads at once (files are opened and closed
+// What the hooks share with the run. The flags may be set by the threads
+// that write the buffers and by hooks called on two threads at once (files are opened and closed
 // on one thread only, outside such times).
 struct HookContext {
     const FileOps* ops = nullptr;
@@ -88,15 +89,16 @@ private:
 
     BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context);
     ~BufferedFile() = default;
-    // Writes the buffered span out: hands it to the I/O thread, or writes
-    // it `here` (so also when there is no thread). False when that failed
+    // Writes the buffered span out: hands it over to be written, or writes
+    // it `here` (so also when the I/O thread could not be started). False when that failed
     // or the file had failed before.
     bool WriteOut(bool here);
     // Waits until every buffer handed over is written, then writes the
     // buffered span here. False when any of that failed.
     bool Drain();
-    // The next buffer of the pool to fill, once the I/O thread is done with
-    // it; null (the run told) when not even one could be allocated.
+    // The next buffer of the pool to fill, once it is written (here, when
+    // no thread has started it); null (the run told) when not even one
+    // could be allocated.
     char* NextBuffer();
     bool Failed() const { return channel_.failed.load(std::memory_order_relaxed); }
     void Fail();
