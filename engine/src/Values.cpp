@@ -1,6 +1,7 @@
 #include <varnoke/values.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -282,6 +283,39 @@ struct ScannedNumber {
     }
 };
 
+// Copies the run of digits at text[i] on to scratch[n]; returns the index
+// past it and moves `n` on as far. Eight bytes at a time while eight remain:
+// all eight are copied, which fits, as `n` never passes `i`.
+std::size_t CopyDigits(const char* text, std::size_t size, std::size_t i, char* scratch,
+                       std::size_t& n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+        constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+        constexpr std::uint64_t kPastNine = 0x7676767676767676ULL; // 0x0A + 0x76 = 0x80
+        while (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            std::memcpy(scratch + n, &word, 8);
+            // A digit is 0x00 to 0x09 once 0x30 is taken off; a high bit
+            // for every byte above that (the lowest bits: the first bytes).
+            const std::uint64_t offset = word ^ kZeros;
+            const std::uint64_t others = (((offset & kLow) + kPastNine) | offset) & kHighs;
+            const std::size_t run =
+                others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+            i += run;
+            n += run;
+            if (run < 8) {
+                return i;
+            }
+        }
+    }
+    while (i < size && IsDigit(text[i])) {
+        scratch[n++] = text[i++];
+    }
+    return i;
+}
+
 // Reads `token` in one pass. The text written never outgrows the bytes
 // consumed, so `scratch` needs no more than the token's length plus one.
 ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
@@ -316,10 +350,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
                 leadingZeros += i - start;
                 significant = i < size && IsDigit(text[i]);
             }
-            // Copied as they are read: the runs are short.
-            while (i < size && IsDigit(text[i])) {
-                scratch[n++] = text[i++];
-            }
+            i = CopyDigits(text, size, i, scratch, n);
             (marked ? fractionDigits : integerDigits) += i - start;
             signAllowed = false;
             continue;
