@@ -1,7 +1,5 @@
 #include "IoThread.h"
 
-#include <system_error>
-
 #include "CacheEvict.h"
 #include "FileOps.h"
 
@@ -23,8 +21,8 @@ IoThread::~IoThread() {
 
 bool IoThread::Submit(WriteJob& job) noexcept {
     bool wake = false;
-    try {
-        std::unique_lock lock(mutex_);
+    {
+        const std::lock_guard lock(mutex_);
         if (useThread_ && !thread_.joinable()) {
             if (unavailable_) {
                 return false;
@@ -48,8 +46,6 @@ bool IoThread::Submit(WriteJob& job) noexcept {
         }
         tail_ = &job;
         wake = thread_.joinable();
-    } catch (const std::system_error&) {
-        return false; // the lock could not be taken: written in place
     }
     if (wake) {
         work_.notify_one();
@@ -91,7 +87,10 @@ void IoThread::Write(WriteJob& job, bool evict) {
     }
 }
 
-void IoThread::Done(WriteJob& job) {
+void IoThread::WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job, bool evict) {
+    lock.unlock();
+    Write(job, evict);
+    lock.lock();
     job.queued = false;
     job.channel->busy = false;
     --job.channel->pending;
@@ -113,10 +112,7 @@ template <typename Written> void IoThread::WaitFor(IoChannel& channel, Written w
             done_.wait(lock);
             continue;
         }
-        lock.unlock();
-        Write(*job, false);
-        lock.lock();
-        Done(*job);
+        WriteTaken(lock, *job, false);
     }
 }
 
@@ -134,10 +130,7 @@ bool IoThread::HelpOne() noexcept {
     if (job == nullptr) {
         return false;
     }
-    lock.unlock();
-    Write(*job, false);
-    lock.lock();
-    Done(*job);
+    WriteTaken(lock, *job, false);
     return true;
 }
 
@@ -152,10 +145,7 @@ void IoThread::Loop() {
         if (job == nullptr) {
             return; // stopping, and nothing is left to write
         }
-        lock.unlock();
-        Write(*job, true);
-        lock.lock();
-        Done(*job);
+        WriteTaken(lock, *job, true);
     }
 }
 

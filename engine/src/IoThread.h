@@ -81,11 +81,11 @@ private:
     // file is being written), of `channel` only unless it is null; taken
     // off the queue, its file marked busy. Under the lock.
     WriteJob* TakeLocked(const IoChannel* channel);
-    // Writes `job`, taken with TakeLocked, with the lock not held, and
-    // evicts it from this thread's caches when `evict`.
+    // Writes `job`, and evicts it from this thread's caches when `evict`.
     static void Write(WriteJob& job, bool evict);
-    // Marks `job` written and tells those waiting. Under the lock.
-    void Done(WriteJob& job);
+    // Writes `job`, taken with TakeLocked, with `lock` let go meanwhile;
+    // then marks it written and tells those waiting.
+    void WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job, bool evict);
     // Returns once `written` says so, writing `channel`'s jobs here.
     template <typename Written> void WaitFor(IoChannel& channel, Written written);
 
