@@ -279,13 +279,16 @@ private:
         std::vector<char> scratch;
         std::vector<MarkTally> tallies;
         std::vector<MarksSeen> seen; // per column, as FormatRecord read it
-        bool writesBuffers = false;
     };
     enum class TextFault { None, NotUtf8, NotNamed };
     // Lines past a stopping one are still looked at.
     bool Scanning() const { return Tallying() || form_.text.provisional || form_.text.named; }
     ParseResult ConvertLines();
-    void ParseLines(BatchQueue& queue, LineSource& source, std::vector<MarkTally>& tallies);
+    // Parses batches of at most `maxLines` lines until the input or the
+    // queue ends, writing the files' buffers between batches when
+    // `writesBuffers`; returns what the lines showed of the decimal marks.
+    std::vector<MarkTally> ParseLines(BatchQueue& queue, LineSource& source, std::size_t maxLines,
+                                      bool writesBuffers);
     bool ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
     void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const;
     void FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
@@ -319,7 +322,6 @@ private:
     SHPObject* point_ = nullptr;
     std::vector<ColumnPlan> plan_;
     int recordLength_ = 0;
-    bool parsersWrite_ = false; // the parsers write the files' buffers
     long recordCount_ = 0;
     long stoppedLine_ = 0;
     long refusalLine_ = 0;
@@ -328,7 +330,6 @@ private:
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
-    std::size_t batchRecords_ = 1;
     std::atomic<bool> parserNoMemory_{false};
     std::atomic<bool> pointsFailed_{false};
 };
@@ -834,22 +835,20 @@ void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
     }
 }
 
-void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
-                            std::vector<MarkTally>& tallies) {
+std::vector<MarkTally> Conversion::ParseLines(BatchQueue& queue, LineSource& source,
+                                              std::size_t maxLines, bool writesBuffers) {
     try {
         ParserState state;
         // The thread's own copy: nothing the writing side changes shares
         // its cache lines.
         state.plans = plan_;
         state.numeric = numeric_;
-        state.writesBuffers = parsersWrite_;
         state.tokens.reserve(fields_.size() + 1);
         state.scratch.resize(256);
         state.seen.resize(fields_.size());
         if (Tallying()) {
             state.tallies.resize(fields_.size());
         }
-        const std::size_t maxLines = batchRecords_;
         while (Batch* batch = queue.TakeEmpty()) {
             if (!ReadChunk(source, queue, *batch, maxLines)) {
                 queue.PutUnused(batch);
@@ -862,14 +861,15 @@ void Conversion::ParseLines(BatchQueue& queue, LineSource& source,
             // comes round to them again and has to write them itself, but
             // only while it has batches to go on with; when it has none,
             // the next batch comes first.
-            while (state.writesBuffers && queue.Queued(0) > 0 && context_.io.HelpOne()) {
+            while (writesBuffers && queue.Queued(0) > 0 && context_.io.HelpOne()) {
             }
         }
-        tallies = std::move(state.tallies);
+        return std::move(state.tallies);
     } catch (const std::bad_alloc&) {
         parserNoMemory_.store(true);
         queue.Cancel();
     }
+    return {};
 }
 
 Conversion::TextFault Conversion::CheckText(std::string_view line, bool ascii) const {
@@ -955,23 +955,20 @@ ParseResult Conversion::ConvertLines() {
     // room for it the points on one more thread.
     const ThreadLayout layout = LayoutForThisThread();
     const auto length = static_cast<std::size_t>(recordLength_);
-    batchRecords_ = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
+    const std::size_t batchRecords = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
     const int writers = layout.pointWriter ? 2 : 1;
-    BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords_, length,
+    BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords, length,
                      writers);
     context_.io.UseThread(layout.ioThread);
-    parsersWrite_ = !layout.ioThread;
     if (!layout.ioThread) {
         queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(); });
     }
     LineSource source;
-    std::vector<MarkTally> tallies[2];
-    std::optional<Worker<bool>> parsers[2];
+    std::optional<Worker<std::vector<MarkTally>>> parsers[2];
     for (int p = 0; p < layout.parsers; ++p) {
         parsers[p].emplace(
-            [this, &queue, &source, &tallies, p] {
-                ParseLines(queue, source, tallies[p]);
-                return true;
+            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread] {
+                return ParseLines(queue, source, batchRecords, writesBuffers);
             },
             [&queue] { queue.Cancel(); });
     }
@@ -990,7 +987,7 @@ ParseResult Conversion::ConvertLines() {
     ParseResult parsed;
     bool stopped = false;
     bool over = false;
-    while (Batch* batch = over ? nullptr : queue.TakeFull(0)) {
+    while (Batch* batch = queue.TakeFull(0)) {
         const BatchEnd& end = batch->end;
         if (!stopped && !verdict_.Decided() && !WriteRecords(*batch, !layout.pointWriter)) {
             Fail(context_.noMemory ? msg::kNoMemory : msg::kCannotWrite);
@@ -1028,9 +1025,10 @@ ParseResult Conversion::ConvertLines() {
             ReportProgress();
         }
     }
+    std::vector<std::vector<MarkTally>> tallies;
     for (auto& parser : parsers) {
         if (parser) {
-            parser->Join();
+            tallies.push_back(std::move(parser->Join()));
         }
     }
     if (pointWriter) {
