@@ -470,11 +470,7 @@ TableForm Conversion::LookAtStart() {
     bool more = input_.Next(line); // the header
     while (more && input_.Position() < kLookBytes && input_.Next(line)) {
         ++lineNumber;
-        tokens.clear();
-        ForEachToken(line, [&](std::string_view token) {
-            tokens.push_back(token);
-            return tokens.size() <= fields_.size();
-        });
+        SplitLine(line, fields_.size(), tokens);
         TallyLine(tokens, lineNumber, numeric_, nullptr, tallies);
     }
     if (input_.Failed()) {
@@ -758,11 +754,7 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
         if (lineNumber == 1 || line.empty()) {
             continue; // the header, or an empty line
         }
-        tokens.clear();
-        ForEachToken(line, [&](std::string_view token) {
-            tokens.push_back(token);
-            return tokens.size() <= fieldCount;
-        });
+        SplitLine(line, fieldCount, tokens);
         if (looking) {
             if (Tallying()) {
                 TallyLine(tokens, lineNumber, state.numeric, nullptr, state.tallies);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace varnoke {
 
@@ -50,6 +51,17 @@ template <typename Visit> void ForEachToken(std::string_view line, Visit&& visit
         }
         p = tokenEnd;
     }
+}
+
+// The tokens of `line` in `tokens`, but no more than `fieldCount` + 1: one
+// more than a header's columns is enough to tell that a line has too many.
+inline void SplitLine(std::string_view line, std::size_t fieldCount,
+                      std::vector<std::string_view>& tokens) {
+    tokens.clear();
+    ForEachToken(line, [&](std::string_view token) {
+        tokens.push_back(token);
+        return tokens.size() <= fieldCount;
+    });
 }
 
 } // namespace varnoke
