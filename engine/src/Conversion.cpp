@@ -188,7 +188,18 @@ struct ColumnPlan {
 };
 
 // X, Y, Integer and Float columns: those whose tokens are numbers.
-bool IsNumeric(const FieldInfo& field);
+bool IsNumeric(const FieldInfo& field) {
+    switch (RoleOf(field)) {
+    case FieldRole::Skipped:
+        return false;
+    case FieldRole::X:
+    case FieldRole::Y:
+        return true;
+    case FieldRole::Attribute:
+        return field.type == FieldKind::Integer || field.type == FieldKind::Float;
+    }
+    return false;
+}
 
 std::vector<std::size_t> NumericColumns(const FieldList& fields) {
     std::vector<std::size_t> columns;
@@ -490,19 +501,6 @@ TableForm Conversion::Settle(const TableForm& used, const std::vector<MarkTally>
     return form;
 }
 
-bool IsNumeric(const FieldInfo& field) {
-    switch (RoleOf(field)) {
-    case FieldRole::Skipped:
-        return false;
-    case FieldRole::X:
-    case FieldRole::Y:
-        return true;
-    case FieldRole::Attribute:
-        return field.type == FieldKind::Integer || field.type == FieldKind::Float;
-    }
-    return false;
-}
-
 void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long line,
                            const std::vector<std::size_t>& numeric,
                            const std::vector<MarksSeen>* seen,
@@ -737,15 +735,16 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
     // also the lines that the run no longer converts.
     bool looking = batch.sequence > source.stopBatch.load(std::memory_order_relaxed);
     std::vector<std::string_view>& tokens = state.tokens;
-    // Most batches of most tables are ASCII as a whole: then no line needs
-    // a look of its own for UTF-8.
+    // Most batches of most tables are ASCII as a whole: the lines within
+    // the batch's ASCII start need no look of their own for UTF-8.
     const std::string_view text(batch.text.data(), batch.text.size());
-    const bool ascii = form_.text.provisional && AsciiPrefix(text) == text.size();
+    const std::size_t asciiEnd = form_.text.provisional ? AsciiPrefix(text) : 0;
     std::size_t begin = 0;
     for (std::size_t k = 0; k < batch.ends.size(); ++k) {
         const std::string_view line(batch.text.data() + begin, batch.ends[k] - begin);
         begin = batch.ends[k];
         const long lineNumber = batch.firstLine + static_cast<long>(k);
+        const bool ascii = batch.ends[k] <= asciiEnd;
         if (const TextFault fault = CheckText(line, ascii); fault != TextFault::None) {
             batch.end.textLine = lineNumber;
             batch.end.textNotUtf8 = fault == TextFault::NotUtf8;
