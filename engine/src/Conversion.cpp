@@ -578,9 +578,7 @@ bool Conversion::CreateSet() {
             return Fail(msg::kCannotWrite);
         }
     }
-    if (!CreateAttributeColumns(
-            fields_, table_, {},
-            [this](std::string_view name, std::size_t max) { return Cut(name, max); })) {
+    if (!CreateAttributeColumns(fields_, table_, {}, &form_.text.charset)) {
         return Refuse(msg::kCannotCreateField);
     }
     if (context_.failed) {

@@ -5,10 +5,12 @@
 
 #include <varnoke/values.h>
 
+#include "Charset.h"
+
 namespace varnoke {
 
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const NameCut& cut) {
+                            const Charset* charset) {
     for (const FieldInfo& field : fields) {
         ColumnLayout layout;
         if (!ColumnLayoutOf(field, layout)) {
@@ -17,7 +19,8 @@ bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const User
         // The table keeps 10 bytes of a name; never let that cut split a
         // character.
         const std::string name =
-            field.name.substr(0, cut ? cut(field.name, 10) : Utf8SafeCut(field.name, 10));
+            field.name.substr(0, charset != nullptr ? SafeCut(field.name, 10, *charset)
+                                                    : Utf8SafeCut(field.name, 10));
         if (DBFAddField(table, name.c_str(), static_cast<DBFFieldType>(field.type), layout.width,
                         layout.decimals) == -1) {
             if (message) {

@@ -3,7 +3,6 @@
 // the library is linked privately and its types stay out of engine.h.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include <shapefil.h>
@@ -16,11 +15,11 @@ namespace varnoke {
 // String C(250), Integer N(18,0), Float N(18,8), named after the field. On
 // the first column the library refuses, shows "Could not create field." and
 // returns false; columns added before stay.
-// `cut` says how many bytes of a name to keep within the 10 the table keeps,
-// so that no character is split (by default as UTF-8).
-using NameCut = std::function<std::size_t(std::string_view name, std::size_t maxBytes)>;
+// The names are cut to the 10 bytes the table keeps without splitting a
+// character of `charset` (UTF-8 when null).
+struct Charset;
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const NameCut& cut = {});
+                            const Charset* charset = nullptr);
 
 // Converts `token` as a column of `kind` stores it, numbers read with
 // `mark`, and writes it into record `record`, column `column` of the table.
