@@ -375,8 +375,8 @@ bool IsValidLine(std::string_view line, const Charset& charset) {
         return charsets::IsValidUtf8(line);
     }
     // A kept code page by its own table.
-    if (const charsets::CodePageTable* table = charsets::TableFor(charset.codePage);
-        table != nullptr && charset.icuName == charsets::KeptConverter(charset.codePage)) {
+    if (const charsets::CodePageTable* table =
+            charsets::TableFor(charset.codePage, charset.icuName)) {
         return IsValidInTable(line, *table);
     }
     // The lines of UTF-16 and UTF-32 are found only after conversion.

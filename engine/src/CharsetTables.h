@@ -41,6 +41,10 @@ const char* KeptConverter(int codePage);
 // nullptr when the number is not a kept code page or ICU lacks it.
 const CodePageTable* TableFor(int codePage);
 
+// The same, but only when `converter` is the kept code page's own ICU
+// converter (a set that names the number but decodes otherwise gets nullptr).
+const CodePageTable* TableFor(int codePage, std::string_view converter);
+
 // The kept set of a code page (its name "CP<n>", .cpg "<n>", cut rule).
 // Only for numbers KeptConverter knows.
 Charset KeptCharset(int codePage);
