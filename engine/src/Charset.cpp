@@ -213,11 +213,8 @@ std::optional<Charset> CharsetOfConverter(const std::string& canonical) {
     }
     // A kept code page by its own converter (ICU gives no Windows name to
     // some of the OEM ones).
-    for (int page = 437; page <= 1258; ++page) {
-        const char* converter = charsets::KeptConverter(page);
-        if (converter != nullptr && canonical == converter) {
-            return charsets::KeptCharset(page);
-        }
+    if (const int page = charsets::KeptPageOf(canonical); page != 0) {
+        return charsets::KeptCharset(page);
     }
     Charset charset;
     charset.name = StandardName(canonical);

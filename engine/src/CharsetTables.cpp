@@ -192,6 +192,15 @@ const char* KeptConverter(int codePage) {
     return index < 0 ? nullptr : kKeptPages[index].converter;
 }
 
+int KeptPageOf(std::string_view converter) {
+    for (const KeptPage& page : kKeptPages) {
+        if (converter == page.converter) {
+            return page.codePage;
+        }
+    }
+    return 0;
+}
+
 const CodePageTable* TableFor(int codePage) {
     const int index = KeptIndex(codePage);
     return index < 0 ? nullptr : BuiltTable(index);

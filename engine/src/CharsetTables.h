@@ -37,6 +37,10 @@ struct CodePageTable {
 // readers decode the .cpg), or nullptr when the number is not one.
 const char* KeptConverter(int codePage);
 
+// The kept code page whose ICU converter `converter` is, 0 for another
+// converter.
+int KeptPageOf(std::string_view converter);
+
 // The kept code page's table, built from ICU on first use (thread-safe);
 // nullptr when the number is not a kept code page or ICU lacks it.
 const CodePageTable* TableFor(int codePage);

@@ -103,17 +103,6 @@ private:
     UChar high_ = 0;
 };
 
-// The kept code page `icuName` decodes, 0 for another converter.
-int KeptPageOfConverter(const std::string& icuName) {
-    for (int page = 437; page <= 1258; ++page) {
-        const char* converter = charsets::KeptConverter(page);
-        if (converter != nullptr && icuName == converter) {
-            return page;
-        }
-    }
-    return 0;
-}
-
 constexpr std::ptrdiff_t kAllValid = PTRDIFF_MAX;
 
 // Where the first invalid character of `in` starts, by the kept code page's
@@ -201,7 +190,7 @@ bool Utf8Transcoder::Open(const Charset& charset, InvalidBytes invalid) {
     if (charset.icuName.empty()) {
         return false;
     }
-    const int keptPage = KeptPageOfConverter(charset.icuName);
+    const int keptPage = charsets::KeptPageOf(charset.icuName);
     auto state = std::make_unique<State>(invalid == InvalidBytes::Substitute && keptPage != 0);
     if (invalid == InvalidBytes::Fail && keptPage != 0) {
         state->table = charsets::TableFor(keptPage);
