@@ -10,8 +10,6 @@
 
 namespace varnoke {
 
-using charsets::ByteKind;
-
 Charset Utf8Charset() {
     Charset charset;
     charset.name = "UTF-8";
@@ -321,27 +319,10 @@ std::size_t SafeCut(std::string_view text, std::size_t maxBytes, const Charset& 
 namespace {
 
 bool IsValidInTable(std::string_view line, const charsets::CodePageTable& table) {
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const unsigned char* const end = p + line.size();
-    while (p < end) {
-        const unsigned char b = *p++;
-        if (b < 0x80) {
-            continue;
-        }
-        switch (table.bytes[b]) {
-        case ByteKind::Single:
-            break;
-        case ByteKind::Lead:
-            if (p == end || !table.PairValid(b, *p)) {
-                return false;
-            }
-            ++p;
-            break;
-        case ByteKind::Invalid:
-            return false;
-        }
-    }
-    return true;
+    unsigned char pending = 0;
+    return table.FirstInvalid(reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                              pending) == charsets::CodePageTable::kAllValid &&
+           pending == 0;
 }
 
 // Any other set: the line alone through ICU, stopping at an invalid byte.

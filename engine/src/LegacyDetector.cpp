@@ -162,46 +162,7 @@ struct DoubleByteTrack {
         if (invalid || n == 0) {
             return;
         }
-        std::size_t i = 0;
-        if (pending != 0) {
-            invalid = !table->PairValid(pending, p[0]);
-            pending = 0;
-            i = 1;
-        }
-        while (i < n) {
-            const unsigned char b = p[i];
-            if (b < 0x80) {
-                // A run of ASCII, eight bytes at a time.
-                ++i;
-                while (n - i >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p + i, 8);
-                    if ((word & kHighBits) != 0) {
-                        break;
-                    }
-                    i += 8;
-                }
-                continue;
-            }
-            const ByteKind kind = table->bytes[b];
-            if (kind == ByteKind::Single) {
-                ++i;
-                continue;
-            }
-            if (kind == ByteKind::Invalid) {
-                invalid = true;
-                return;
-            }
-            if (i + 1 == n) {
-                pending = b;
-                return;
-            }
-            if (!table->PairValid(b, p[i + 1])) {
-                invalid = true;
-                return;
-            }
-            i += 2;
-        }
+        invalid = table->FirstInvalid(p, n, pending) != CodePageTable::kAllValid;
     }
     bool Valid() const { return table != nullptr && !invalid && pending == 0; }
 };

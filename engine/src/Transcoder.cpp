@@ -103,47 +103,21 @@ private:
     UChar high_ = 0;
 };
 
-constexpr std::ptrdiff_t kAllValid = PTRDIFF_MAX;
+constexpr std::ptrdiff_t kAllValid = charsets::CodePageTable::kAllValid;
 
 // Where the first invalid character of `in` starts, by the kept code page's
 // own table (which, unlike ICU's, refuses the bytes left undefined or to the
 // user): an offset into `in`, -1 for a lead byte at the end of the bytes
 // before, or kAllValid. `pending` carries a lead byte from one call to the
-// next.
+// next; with `last`, one left at the end is invalid.
 std::ptrdiff_t FirstInvalid(std::string_view in, const charsets::CodePageTable& table,
                             unsigned char& pending, bool last) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const std::size_t n = in.size();
-    std::size_t i = 0;
-    if (pending != 0 && n > 0) {
-        if (!table.PairValid(pending, p[0])) {
-            return -1;
-        }
-        pending = 0;
-        i = 1;
+    const std::ptrdiff_t refused =
+        table.FirstInvalid(reinterpret_cast<const unsigned char*>(in.data()), in.size(), pending);
+    if (refused == kAllValid && last && pending != 0) {
+        return in.empty() ? -1 : static_cast<std::ptrdiff_t>(in.size()) - 1;
     }
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80 || table.bytes[b] == charsets::ByteKind::Single) {
-            ++i;
-            continue;
-        }
-        if (table.bytes[b] == charsets::ByteKind::Invalid) {
-            return static_cast<std::ptrdiff_t>(i);
-        }
-        if (i + 1 == n) {
-            pending = b;
-            break;
-        }
-        if (!table.PairValid(b, p[i + 1])) {
-            return static_cast<std::ptrdiff_t>(i);
-        }
-        i += 2;
-    }
-    if (last && pending != 0) {
-        return n == 0 ? -1 : static_cast<std::ptrdiff_t>(n) - 1;
-    }
-    return kAllValid;
+    return refused;
 }
 
 } // namespace
