@@ -10,8 +10,6 @@
 
 namespace varnoke {
 
-using charsets::ByteKind;
-
 Charset Utf8Charset() {
     Charset charset;
     charset.name = "UTF-8";
@@ -213,11 +211,8 @@ std::optional<Charset> CharsetOfConverter(const std::string& canonical) {
     }
     // A kept code page by its own converter (ICU gives no Windows name to
     // some of the OEM ones).
-    for (int page = 437; page <= 1258; ++page) {
-        const char* converter = charsets::KeptConverter(page);
-        if (converter != nullptr && canonical == converter) {
-            return charsets::KeptCharset(page);
-        }
+    if (const int page = charsets::KeptPageOf(canonical); page != 0) {
+        return charsets::KeptCharset(page);
     }
     Charset charset;
     charset.name = StandardName(canonical);
@@ -324,27 +319,10 @@ std::size_t SafeCut(std::string_view text, std::size_t maxBytes, const Charset& 
 namespace {
 
 bool IsValidInTable(std::string_view line, const charsets::CodePageTable& table) {
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const unsigned char* const end = p + line.size();
-    while (p < end) {
-        const unsigned char b = *p++;
-        if (b < 0x80) {
-            continue;
-        }
-        switch (table.bytes[b]) {
-        case ByteKind::Single:
-            break;
-        case ByteKind::Lead:
-            if (p == end || !table.PairValid(b, *p)) {
-                return false;
-            }
-            ++p;
-            break;
-        case ByteKind::Invalid:
-            return false;
-        }
-    }
-    return true;
+    unsigned char pending = 0;
+    return table.FirstInvalid(reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                              pending) == charsets::CodePageTable::kAllValid &&
+           pending == 0;
 }
 
 // Any other set: the line alone through ICU, stopping at an invalid byte.
@@ -375,8 +353,8 @@ bool IsValidLine(std::string_view line, const Charset& charset) {
         return charsets::IsValidUtf8(line);
     }
     // A kept code page by its own table.
-    if (const charsets::CodePageTable* table = charsets::TableFor(charset.codePage);
-        table != nullptr && charset.icuName == charsets::KeptConverter(charset.codePage)) {
+    if (const charsets::CodePageTable* table =
+            charsets::TableFor(charset.codePage, charset.icuName)) {
         return IsValidInTable(line, *table);
     }
     // The lines of UTF-16 and UTF-32 are found only after conversion.

@@ -2,8 +2,9 @@
 
 #include <varnoke/values.h>
 
+#include <algorithm>
 #include <cstring>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -138,6 +139,36 @@ std::unique_ptr<CodePageTable> BuildTable(int codePage, const char* converter) {
     return table;
 }
 
+static_assert(std::is_sorted(std::begin(kKeptPages), std::end(kKeptPages),
+                             [](const KeptPage& a, const KeptPage& b) {
+                                 return a.codePage < b.codePage;
+                             }));
+
+// The position of a kept code page in kKeptPages, -1 for another number.
+int KeptIndex(int codePage) {
+    const auto* found =
+        std::lower_bound(std::begin(kKeptPages), std::end(kKeptPages), codePage,
+                         [](const KeptPage& page, int number) { return page.codePage < number; });
+    return found == std::end(kKeptPages) || found->codePage != codePage
+               ? -1
+               : static_cast<int>(found - std::begin(kKeptPages));
+}
+
+// The table of the kept code page at `index`, built on first use: once
+// built, it is read without a lock.
+const CodePageTable* BuiltTable(int index) {
+    struct Slot {
+        std::once_flag once;
+        std::unique_ptr<CodePageTable> table;
+    };
+    static std::array<Slot, std::size(kKeptPages)> slots;
+    Slot& slot = slots[static_cast<std::size_t>(index)];
+    std::call_once(slot.once, [&] {
+        slot.table = BuildTable(kKeptPages[index].codePage, kKeptPages[index].converter);
+    });
+    return slot.table.get();
+}
+
 void WriteReplacement(const void*, UConverterToUnicodeArgs* args, const char*, std::int32_t,
                       UConverterCallbackReason reason, UErrorCode* status) {
     if (reason > UCNV_IRREGULAR) {
@@ -157,27 +188,27 @@ bool SetReplacementCallback(UConverter* converter) {
 }
 
 const char* KeptConverter(int codePage) {
+    const int index = KeptIndex(codePage);
+    return index < 0 ? nullptr : kKeptPages[index].converter;
+}
+
+int KeptPageOf(std::string_view converter) {
     for (const KeptPage& page : kKeptPages) {
-        if (page.codePage == codePage) {
-            return page.converter;
+        if (converter == page.converter) {
+            return page.codePage;
         }
     }
-    return nullptr;
+    return 0;
 }
 
 const CodePageTable* TableFor(int codePage) {
-    const char* converter = KeptConverter(codePage);
-    if (converter == nullptr) {
-        return nullptr;
-    }
-    static std::mutex mutex;
-    static std::map<int, std::unique_ptr<CodePageTable>> tables;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto found = tables.find(codePage);
-    if (found == tables.end()) {
-        found = tables.emplace(codePage, BuildTable(codePage, converter)).first;
-    }
-    return found->second.get();
+    const int index = KeptIndex(codePage);
+    return index < 0 ? nullptr : BuiltTable(index);
+}
+
+const CodePageTable* TableFor(int codePage, std::string_view converter) {
+    const int index = KeptIndex(codePage);
+    return index < 0 || converter != kKeptPages[index].converter ? nullptr : BuiltTable(index);
 }
 
 CutRule CutRuleFor(int codePage) {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "Charset.h"
@@ -31,15 +33,77 @@ struct CodePageTable {
     bool PairValid(unsigned char lead, unsigned char trail) const {
         return pairs[static_cast<std::size_t>(lead) << 8 | trail];
     }
+
+    // What FirstInvalid gives when every character is valid.
+    static constexpr std::ptrdiff_t kAllValid = PTRDIFF_MAX;
+
+    // Where the first invalid character of the `n` bytes at `p` starts: an
+    // offset from `p`, -1 when the lead byte in `pending` has no valid trail
+    // at `p`, or kAllValid. The bytes are one chunk of a stream: `pending`
+    // holds a lead byte that ended the chunk before (0 for none), and gets a
+    // lead byte that ends this one.
+    std::ptrdiff_t FirstInvalid(const unsigned char* p, std::size_t n,
+                                unsigned char& pending) const {
+        std::size_t i = 0;
+        if (pending != 0 && n > 0) {
+            if (!PairValid(pending, p[0])) {
+                return -1;
+            }
+            pending = 0;
+            i = 1;
+        }
+        while (i < n) {
+            const unsigned char b = p[i];
+            if (b < 0x80) {
+                // A run of ASCII, eight bytes at a time.
+                ++i;
+                while (n - i >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p + i, 8);
+                    if ((word & 0x8080808080808080ull) != 0) {
+                        break;
+                    }
+                    i += 8;
+                }
+                continue;
+            }
+            switch (bytes[b]) {
+            case ByteKind::Single:
+                ++i;
+                break;
+            case ByteKind::Invalid:
+                return static_cast<std::ptrdiff_t>(i);
+            case ByteKind::Lead:
+                if (i + 1 == n) {
+                    pending = b;
+                    return kAllValid;
+                }
+                if (!PairValid(b, p[i + 1])) {
+                    return static_cast<std::ptrdiff_t>(i);
+                }
+                i += 2;
+                break;
+            }
+        }
+        return kAllValid;
+    }
 };
 
 // The ICU converter of a kept code page (437-950 and 1250-1258 where GIS
 // readers decode the .cpg), or nullptr when the number is not one.
 const char* KeptConverter(int codePage);
 
+// The kept code page whose ICU converter `converter` is, 0 for another
+// converter.
+int KeptPageOf(std::string_view converter);
+
 // The kept code page's table, built from ICU on first use (thread-safe);
 // nullptr when the number is not a kept code page or ICU lacks it.
 const CodePageTable* TableFor(int codePage);
+
+// The same, but only when `converter` is the kept code page's own ICU
+// converter (a set that names the number but decodes otherwise gets nullptr).
+const CodePageTable* TableFor(int codePage, std::string_view converter);
 
 // The kept set of a code page (its name "CP<n>", .cpg "<n>", cut rule).
 // Only for numbers KeptConverter knows.

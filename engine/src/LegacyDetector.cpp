@@ -162,46 +162,7 @@ struct DoubleByteTrack {
         if (invalid || n == 0) {
             return;
         }
-        std::size_t i = 0;
-        if (pending != 0) {
-            invalid = !table->PairValid(pending, p[0]);
-            pending = 0;
-            i = 1;
-        }
-        while (i < n) {
-            const unsigned char b = p[i];
-            if (b < 0x80) {
-                // A run of ASCII, eight bytes at a time.
-                ++i;
-                while (n - i >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p + i, 8);
-                    if ((word & kHighBits) != 0) {
-                        break;
-                    }
-                    i += 8;
-                }
-                continue;
-            }
-            const ByteKind kind = table->bytes[b];
-            if (kind == ByteKind::Single) {
-                ++i;
-                continue;
-            }
-            if (kind == ByteKind::Invalid) {
-                invalid = true;
-                return;
-            }
-            if (i + 1 == n) {
-                pending = b;
-                return;
-            }
-            if (!table->PairValid(b, p[i + 1])) {
-                invalid = true;
-                return;
-            }
-            i += 2;
-        }
+        invalid = table->FirstInvalid(p, n, pending) != CodePageTable::kAllValid;
     }
     bool Valid() const { return table != nullptr && !invalid && pending == 0; }
 };
@@ -683,21 +644,25 @@ const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answe
     return kNone;
 }
 
-// Whether a detector's answer that names no code page we give still holds:
-// a set ICU converts in which the sample is valid and yields plausible
-// characters (EUC-JP for a table of kanji that GBK reads too). A Unicode
-// form does not: the table is not valid UTF-8 and has no mark.
-bool UnmappedAnswerHolds(const std::string& answer, std::string_view sample) {
+// The set of a detector's answer that names no code page we give, when it
+// still holds: a set ICU converts in which the sample is valid and yields
+// plausible characters (EUC-JP for a table of kanji that GBK reads too).
+// A Unicode form does not: the table is not valid UTF-8 and has no mark.
+std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
+                                                  std::string_view sample) {
     if (answer.empty() || answer.starts_with("UTF") || answer.starts_with("utf") ||
         answer == "ASCII" || answer == "US-ASCII") {
-        return false;
+        return std::nullopt;
     }
-    const std::optional<Charset> charset = CharsetByName(answer);
+    std::optional<Charset> charset = CharsetByName(answer);
     if (!charset) {
-        return false;
+        return std::nullopt;
     }
     const Profile profile = ProfileOf(sample, charset->icuName.c_str());
-    return profile.decoded && profile.nonAscii > 0 && profile.Plausible() >= kMinPlausible;
+    if (!profile.decoded || profile.nonAscii == 0 || profile.Plausible() < kMinPlausible) {
+        return std::nullopt;
+    }
+    return charset;
 }
 
 } // namespace
@@ -984,6 +949,21 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     };
 
     const std::string* const names[] = {&uchardetAnswer, &icuTop};
+    // The set of each detector's unmapped answer where it holds, found once:
+    // each costs a decoding of the whole sample.
+    struct Unmapped {
+        bool known = false;
+        std::optional<Charset> holding;
+    };
+    std::array<Unmapped, 2> unmapped;
+    auto unmappedHolding = [&](int k) -> const std::optional<Charset>& {
+        Unmapped& u = unmapped[static_cast<std::size_t>(k)];
+        if (!u.known) {
+            u.holding = HoldingSetOfUnmappedAnswer(*names[k], sample);
+            u.known = true;
+        }
+        return u.holding;
+    };
     int answer = 0;
     if (fromUchardet != 0 && fromUchardet == fromIcu && fits(fromUchardet) &&
         checkOf(fromUchardet).strong && settled(fromUchardet)) {
@@ -995,10 +975,11 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         for (int k = 0; k < 2; ++k) {
             const int codePage = codePages[k];
             const int other = codePages[1 - k];
-            const bool otherHolds =
-                other != 0 ? fits(other) : UnmappedAnswerHolds(*names[1 - k], sample);
-            if (codePage != other && fits(codePage) && checkOf(codePage).strong && !otherHolds &&
-                !rivalFits(codePage)) {
+            auto otherHolds = [&] {
+                return other != 0 ? fits(other) : unmappedHolding(1 - k).has_value();
+            };
+            if (codePage != other && fits(codePage) && checkOf(codePage).strong &&
+                !rivalFits(codePage) && !otherHolds()) {
                 answer = codePage;
                 break;
             }
@@ -1071,8 +1052,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         }
         if (const int windows = WindowsSupersetOf(*name); windows != 0) {
             addCodePage(windows, true);
-        } else if (UnmappedAnswerHolds(*name, sample)) {
-            const std::optional<Charset> charset = CharsetByName(*name);
+        } else if (const std::optional<Charset>& charset = unmappedHolding(k)) {
             if (charset->convert || checkOf(charset->codePage).valid) {
                 addLikely(*charset);
             }

@@ -103,58 +103,21 @@ private:
     UChar high_ = 0;
 };
 
-// The kept code page `icuName` decodes, 0 for another converter.
-int KeptPageOfConverter(const std::string& icuName) {
-    for (int page = 437; page <= 1258; ++page) {
-        const char* converter = charsets::KeptConverter(page);
-        if (converter != nullptr && icuName == converter) {
-            return page;
-        }
-    }
-    return 0;
-}
-
-constexpr std::ptrdiff_t kAllValid = PTRDIFF_MAX;
+constexpr std::ptrdiff_t kAllValid = charsets::CodePageTable::kAllValid;
 
 // Where the first invalid character of `in` starts, by the kept code page's
 // own table (which, unlike ICU's, refuses the bytes left undefined or to the
 // user): an offset into `in`, -1 for a lead byte at the end of the bytes
 // before, or kAllValid. `pending` carries a lead byte from one call to the
-// next.
+// next; with `last`, one left at the end is invalid.
 std::ptrdiff_t FirstInvalid(std::string_view in, const charsets::CodePageTable& table,
                             unsigned char& pending, bool last) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const std::size_t n = in.size();
-    std::size_t i = 0;
-    if (pending != 0 && n > 0) {
-        if (!table.PairValid(pending, p[0])) {
-            return -1;
-        }
-        pending = 0;
-        i = 1;
+    const std::ptrdiff_t refused =
+        table.FirstInvalid(reinterpret_cast<const unsigned char*>(in.data()), in.size(), pending);
+    if (refused == kAllValid && last && pending != 0) {
+        return in.empty() ? -1 : static_cast<std::ptrdiff_t>(in.size()) - 1;
     }
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80 || table.bytes[b] == charsets::ByteKind::Single) {
-            ++i;
-            continue;
-        }
-        if (table.bytes[b] == charsets::ByteKind::Invalid) {
-            return static_cast<std::ptrdiff_t>(i);
-        }
-        if (i + 1 == n) {
-            pending = b;
-            break;
-        }
-        if (!table.PairValid(b, p[i + 1])) {
-            return static_cast<std::ptrdiff_t>(i);
-        }
-        i += 2;
-    }
-    if (last && pending != 0) {
-        return n == 0 ? -1 : static_cast<std::ptrdiff_t>(n) - 1;
-    }
-    return kAllValid;
+    return refused;
 }
 
 } // namespace
@@ -201,7 +164,7 @@ bool Utf8Transcoder::Open(const Charset& charset, InvalidBytes invalid) {
     if (charset.icuName.empty()) {
         return false;
     }
-    const int keptPage = KeptPageOfConverter(charset.icuName);
+    const int keptPage = charsets::KeptPageOf(charset.icuName);
     auto state = std::make_unique<State>(invalid == InvalidBytes::Substitute && keptPage != 0);
     if (invalid == InvalidBytes::Fail && keptPage != 0) {
         state->table = charsets::TableFor(keptPage);
