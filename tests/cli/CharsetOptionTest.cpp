@@ -1,8 +1,6 @@
 // varnoke-convert and the character sets of tables: --encoding right, wrong
 // and unknown; names listed and matched as the user reads and types them;
 // the note for a code page that cannot be told; the sets GDAL reads back.
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "ConvertProcess.h"
+#include "Files.h"
 #include "OgrInfo.h"
 
 namespace varnoke::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadFile(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name);
 }
 
 // 서울 and 부산 in code page 949, with enough lines of Hangul to tell it.

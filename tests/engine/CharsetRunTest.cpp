@@ -5,22 +5,16 @@
 #include <varnoke/engine.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CharsetCorpus.h"
 #include "ShapeSet.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
 namespace {
-
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The NAME column of every record of the set, as stored.
 std::vector<std::string> Names(const ShapeSet& set) {
@@ -55,7 +49,7 @@ std::vector<std::string> FirstColumn(const std::string& table, char lineEnd = '\
 class CharsetRunTest : public TempDirTest {
 protected:
     RunResult Convert(const std::string& fixture, const std::string& encoding = {}) {
-        const std::string input = Write(fixture, Fixture(fixture));
+        const std::string input = Write(fixture, CharsetFixture(fixture));
         TextOptions text;
         text.encoding = encoding;
         text.language = ""; // as under the C locale
@@ -100,7 +94,7 @@ TEST_P(KeptBytesTest, KeepsTheBytesAndNamesTheirCodePage) {
     EXPECT_EQ(result.charset.cpg, c.cpg);
     EXPECT_EQ(result.charset.name, c.name);
     EXPECT_FALSE(result.charset.converted);
-    const std::string table = Fixture(c.fixture);
+    const std::string table = CharsetFixture(c.fixture);
     EXPECT_EQ(Names(ReadShapeSet(Path("out"))), FirstColumn(table.substr(table.find("NAME"))));
 }
 
@@ -196,7 +190,7 @@ class RefusedTableTest : public CharsetRunTest,
 
 TEST_P(RefusedTableTest, IsRefusedBeforeAnythingIsMade) {
     const RefusedCase& c = GetParam();
-    const std::string input = Write(c.fixture, Fixture(c.fixture));
+    const std::string input = Write(c.fixture, CharsetFixture(c.fixture));
     Write("out.LOG", "an older log\n");
     TextOptions text;
     text.encoding = c.encoding;

@@ -3,25 +3,23 @@
 #include "Charset.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "CharsetCorpus.h"
+#include "Files.h"
 
 namespace varnoke::test {
 namespace {
 
 using namespace std::string_literals;
 
+// A fixture table, which must be there.
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_TRUE(in.good() || in.eof()) << name;
-    return bytes.str();
+    EXPECT_TRUE(Exists(CharsetFixturePath(name))) << name;
+    return CharsetFixture(name);
 }
 
 Charset Named(std::string_view name) {
