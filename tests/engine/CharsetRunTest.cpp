@@ -241,8 +241,7 @@ TEST_F(CharsetRunTest, NamesAndValuesAreNeverCutInsideATwoByteCharacter) {
     for (const auto& [encoding, nameBytes] :
          std::vector<std::pair<std::string, std::size_t>>{{"CP949", 10}, {"CP932", 9}}) {
         SCOPED_TRACE(encoding);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         RunOptions options;
         options.text.encoding = encoding;
         const std::string input =

@@ -3,7 +3,6 @@
 // table, and a coordinate no reader can place stops the run at its line.
 #include <varnoke/engine.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,8 +165,7 @@ TEST_F(TempDirTest, ACoordinateNoReaderCanPlaceStopsTheRunAtItsLine) {
                  {"an exponent beyond a double", "b\t1\t-1e400\t3\t4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         const RunResult result = RunConversion(
             {.output = Path("out.shp"),
              .input = Write("in.txt", kHeader + "a\t1\t2\t3\t4\n" + c.line + "\nc\t5\t6\t7\t8\n"),

@@ -218,8 +218,7 @@ TEST_F(RunConversionTest, EdgeCasesOfTheInput) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         const RunResult result = Convert(c.table, fields);
         ASSERT_EQ(result.outcome, RunOutcome::Completed);
         EXPECT_EQ(Log(), "Record Count: " + std::to_string(c.points.size()) + "\n");
@@ -259,8 +258,7 @@ TEST_F(RunConversionTest, CoordinateRoles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         ASSERT_EQ(Convert(table, c.fields).outcome, RunOutcome::Completed);
         EXPECT_EQ(ReadShapeSet(Path("out")).points, std::vector<Point>{c.point});
     }
