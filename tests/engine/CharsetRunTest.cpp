@@ -16,15 +16,6 @@
 namespace varnoke::test {
 namespace {
 
-// The NAME column of every record of the set, as stored.
-std::vector<std::string> Names(const ShapeSet& set) {
-    std::vector<std::string> names;
-    for (const auto& row : set.values) {
-        names.push_back(row[0]);
-    }
-    return names;
-}
-
 // The table's first column of each data line, in its own bytes.
 std::vector<std::string> FirstColumn(const std::string& table, char lineEnd = '\n') {
     std::vector<std::string> values;
@@ -95,7 +86,8 @@ TEST_P(KeptBytesTest, KeepsTheBytesAndNamesTheirCodePage) {
     EXPECT_EQ(result.charset.name, c.name);
     EXPECT_FALSE(result.charset.converted);
     const std::string table = CharsetFixture(c.fixture);
-    EXPECT_EQ(Names(ReadShapeSet(Path("out"))), FirstColumn(table.substr(table.find("NAME"))));
+    EXPECT_EQ(ColumnValues(ReadShapeSet(Path("out")), 0),
+              FirstColumn(table.substr(table.find("NAME"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KeptBytesTest,
@@ -169,7 +161,7 @@ TEST_F(CharsetRunTest, AnUnknownCodePageWritesNoCpgAndRemovesAnOldOne) {
         EXPECT_EQ(Read(Path("out.cpg")), result.charset.cpg);
         EXPECT_NE(result.charset.cpg, "UTF-8");
     }
-    EXPECT_EQ(Names(ReadShapeSet(Path("out"))),
+    EXPECT_EQ(ColumnValues(ReadShapeSet(Path("out")), 0),
               (std::vector<std::string>{"\xE9t\xE9", "\xE0 c\xF4t\xE9"}));
 }
 

@@ -48,14 +48,8 @@ TEST_P(DecimalRunTest, StoresTheNumbersTheColumnsShow) {
     EXPECT_EQ(result.mixedColumns, c.mixed);
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points, c.points);
-    std::vector<std::string> depths;
-    std::vector<std::string> counts;
-    for (const auto& row : set.values) {
-        depths.push_back(row[1]);
-        counts.push_back(row[2]);
-    }
-    EXPECT_EQ(depths, c.depths);
-    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(ColumnValues(set, 1), c.depths);
+    EXPECT_EQ(ColumnValues(set, 2), c.counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -224,11 +224,7 @@ TEST_F(RunConversionTest, EdgeCasesOfTheInput) {
         EXPECT_EQ(Log(), "Record Count: " + std::to_string(c.points.size()) + "\n");
         const ShapeSet set = ReadShapeSet(Path("out"));
         EXPECT_EQ(set.points, c.points);
-        std::vector<std::string> names;
-        for (const auto& row : set.values) {
-            names.push_back(row[0]);
-        }
-        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(ColumnValues(set, 0), c.names);
     }
 }
 
