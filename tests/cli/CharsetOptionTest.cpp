@@ -1,8 +1,6 @@
 // varnoke-convert and the character sets of tables: --encoding right, wrong
 // and unknown; names listed and matched as the user reads and types them;
 // the note for a code page that cannot be told; the sets GDAL reads back.
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "ConvertProcess.h"
+#include "Files.h"
 #include "OgrInfo.h"
 
 namespace varnoke::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadFile(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name);
 }
 
 // 서울 and 부산 in code page 949, with enough lines of Hangul to tell it.
@@ -29,16 +27,7 @@ const std::string kKoreanTable = kSeoul + "\tEAST\r\n"
                                           "\xB4\xEB\xC0\xFC\xBF\xAA\t127.4\r\n"
                                           "\xB1\xA4\xC1\xD6\xBF\xAA\t126.8\r\n";
 
-class CharsetOptionTest : public ConvertTest {
-protected:
-    // What GDAL's ogrinfo says of the layer.
-    std::string OgrInfo(const std::string& shp) {
-        const test::OgrInfoRun run =
-            test::RunOgrInfo({"-al", "-q"}, Path(shp), root + "/io/ogrinfo");
-        EXPECT_TRUE(run.ok) << "ogrinfo failed:\n" << run.output;
-        return run.output;
-    }
-};
+class CharsetOptionTest : public ConvertTest {};
 
 TEST_F(CharsetOptionTest, AnUnknownSetIsAUsageError) {
     Write("in.txt", Fixture("utf8.txt"));
@@ -115,7 +104,7 @@ TEST_P(GdalReadsTest, NamesAndValuesAsTheTableWritesThem) {
     Write("in.txt", Fixture(c.fixture));
     const ProcessResult run = Run({"-x", "EAST", "-y", "NORTH", "in.txt", "out.shp"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string info = OgrInfo("out.shp");
+    const std::string info = OgrInfo({"-al", "-q"}, "out.shp");
     for (const std::string& text : c.shown) {
         EXPECT_NE(info.find(text), std::string::npos) << text << " in:\n" << info;
     }

@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "OgrInfo.h"
+
 extern char** environ;
 
 namespace varnoke::test {
@@ -41,6 +43,13 @@ void ConvertTest::Write(std::string_view name, std::string_view bytes) const {
 
 std::set<std::string> ConvertTest::Listing() const {
     return test::Listing(work);
+}
+
+std::string ConvertTest::OgrInfo(const std::vector<std::string>& options,
+                                 std::string_view shp) const {
+    const OgrInfoRun run = RunOgrInfo(options, Path(shp), root + "/io/ogrinfo");
+    EXPECT_TRUE(run.ok) << "ogrinfo failed:\n" << run.output;
+    return run.output;
 }
 
 int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd,

@@ -60,6 +60,9 @@ protected:
     void Write(std::string_view name, std::string_view bytes) const;
     // The names in the work folder.
     std::set<std::string> Listing() const;
+    // What GDAL's ogrinfo, run with `options`, says of the set `shp` in the
+    // work folder; a failed run fails the test.
+    std::string OgrInfo(const std::vector<std::string>& options, std::string_view shp) const;
 
     std::string root;
     std::string work;

@@ -20,14 +20,6 @@ protected:
     ProcessResult Convert(const std::string& crs, const std::string& output = "out.shp") {
         return Run({"--crs", crs, "-x", "EAST", "-y", "NORTH", "in.txt", output});
     }
-
-    // What GDAL's ogrinfo says of the layer.
-    std::string OgrInfo(const std::string& shp) {
-        const test::OgrInfoRun run =
-            test::RunOgrInfo({"-so", "-al"}, Path(shp), root + "/io/ogrinfo");
-        EXPECT_TRUE(run.ok) << "ogrinfo failed:\n" << run.output;
-        return run.output;
-    }
 };
 
 struct GoodCrs {
@@ -57,7 +49,7 @@ TEST_P(GoodCrsTest, IsWrittenAsThePrjThatGdalReads) {
     EXPECT_EQ(run.err, "");
     const std::string prj = ReadFile(Path("out.prj"));
     EXPECT_EQ(prj.find('\n'), std::string::npos) << prj; // one line
-    const std::string info = OgrInfo("out.shp");
+    const std::string info = OgrInfo({"-so", "-al"}, "out.shp");
     EXPECT_EQ(info.find("(unknown)"), std::string::npos) << info;
     for (const std::string& text : c.gdalSays) {
         EXPECT_NE(info.find(text), std::string::npos) << text << " in:\n" << info;

@@ -5,6 +5,8 @@
 
 #include <unicode/ucnv.h>
 
+#include "Files.h"
+
 namespace varnoke::test {
 namespace {
 
@@ -439,6 +441,14 @@ std::string EncodeFromUtf8(std::string_view utf8, const char* icuName) {
     }
     out.resize(static_cast<std::size_t>(target - out.data()));
     return out;
+}
+
+std::string CharsetFixturePath(const std::string& name) {
+    return std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name;
+}
+
+std::string CharsetFixture(const std::string& name) {
+    return ReadFile(CharsetFixturePath(name));
 }
 
 } // namespace varnoke::test

@@ -65,4 +65,9 @@ std::string ShuffledPointTableUtf8(Language language, int lines, unsigned seed,
 // no byte form there (the corpus is chosen so that it never happens).
 std::string EncodeFromUtf8(std::string_view utf8, const char* icuName);
 
+// The path of the table `name` in tests/fixtures/charsets.
+std::string CharsetFixturePath(const std::string& name);
+// The bytes of that table; empty when it cannot be read.
+std::string CharsetFixture(const std::string& name);
+
 } // namespace varnoke::test

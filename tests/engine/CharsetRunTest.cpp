@@ -5,31 +5,16 @@
 #include <varnoke/engine.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CharsetCorpus.h"
 #include "ShapeSet.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
 namespace {
-
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The NAME column of every record of the set, as stored.
-std::vector<std::string> Names(const ShapeSet& set) {
-    std::vector<std::string> names;
-    for (const auto& row : set.values) {
-        names.push_back(row[0]);
-    }
-    return names;
-}
 
 // The table's first column of each data line, in its own bytes.
 std::vector<std::string> FirstColumn(const std::string& table, char lineEnd = '\n') {
@@ -55,7 +40,7 @@ std::vector<std::string> FirstColumn(const std::string& table, char lineEnd = '\
 class CharsetRunTest : public TempDirTest {
 protected:
     RunResult Convert(const std::string& fixture, const std::string& encoding = {}) {
-        const std::string input = Write(fixture, Fixture(fixture));
+        const std::string input = Write(fixture, CharsetFixture(fixture));
         TextOptions text;
         text.encoding = encoding;
         text.language = ""; // as under the C locale
@@ -100,8 +85,9 @@ TEST_P(KeptBytesTest, KeepsTheBytesAndNamesTheirCodePage) {
     EXPECT_EQ(result.charset.cpg, c.cpg);
     EXPECT_EQ(result.charset.name, c.name);
     EXPECT_FALSE(result.charset.converted);
-    const std::string table = Fixture(c.fixture);
-    EXPECT_EQ(Names(ReadShapeSet(Path("out"))), FirstColumn(table.substr(table.find("NAME"))));
+    const std::string table = CharsetFixture(c.fixture);
+    EXPECT_EQ(ColumnValues(ReadShapeSet(Path("out")), 0),
+              FirstColumn(table.substr(table.find("NAME"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KeptBytesTest,
@@ -175,7 +161,7 @@ TEST_F(CharsetRunTest, AnUnknownCodePageWritesNoCpgAndRemovesAnOldOne) {
         EXPECT_EQ(Read(Path("out.cpg")), result.charset.cpg);
         EXPECT_NE(result.charset.cpg, "UTF-8");
     }
-    EXPECT_EQ(Names(ReadShapeSet(Path("out"))),
+    EXPECT_EQ(ColumnValues(ReadShapeSet(Path("out")), 0),
               (std::vector<std::string>{"\xE9t\xE9", "\xE0 c\xF4t\xE9"}));
 }
 
@@ -196,7 +182,7 @@ class RefusedTableTest : public CharsetRunTest,
 
 TEST_P(RefusedTableTest, IsRefusedBeforeAnythingIsMade) {
     const RefusedCase& c = GetParam();
-    const std::string input = Write(c.fixture, Fixture(c.fixture));
+    const std::string input = Write(c.fixture, CharsetFixture(c.fixture));
     Write("out.LOG", "an older log\n");
     TextOptions text;
     text.encoding = c.encoding;
@@ -247,8 +233,7 @@ TEST_F(CharsetRunTest, NamesAndValuesAreNeverCutInsideATwoByteCharacter) {
     for (const auto& [encoding, nameBytes] :
          std::vector<std::pair<std::string, std::size_t>>{{"CP949", 10}, {"CP932", 9}}) {
         SCOPED_TRACE(encoding);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         RunOptions options;
         options.text.encoding = encoding;
         const std::string input =

@@ -3,25 +3,23 @@
 #include "Charset.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "CharsetCorpus.h"
+#include "Files.h"
 
 namespace varnoke::test {
 namespace {
 
 using namespace std::string_literals;
 
+// A fixture table, which must be there.
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_TRUE(in.good() || in.eof()) << name;
-    return bytes.str();
+    EXPECT_TRUE(Exists(CharsetFixturePath(name))) << name;
+    return CharsetFixture(name);
 }
 
 Charset Named(std::string_view name) {
@@ -408,6 +406,17 @@ TEST_F(LocaleEnvironment, LcAllThenLcCtypeThenLang) {
 
 // ----------------------------------------------------------- conversion
 
+// Feeds `bytes` to an opened transcoder in chunks of `chunk` bytes, then
+// ends the input; false once a call fails, and no call is made after it.
+bool FeedInChunks(Utf8Transcoder& transcoder, std::string_view bytes, std::size_t chunk,
+                  std::string& out) {
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size(); at += chunk) {
+        ok = transcoder.Convert(bytes.substr(at, chunk), out, false);
+    }
+    return ok && transcoder.Convert({}, out, true);
+}
+
 // Converts `bytes` in chunks of `chunk` bytes.
 struct Converted {
     bool ok = true;
@@ -418,12 +427,7 @@ Converted ConvertInChunks(std::string_view bytes, const Charset& charset, std::s
     Utf8Transcoder transcoder;
     Converted result;
     EXPECT_TRUE(transcoder.Open(charset, invalid)) << charset.name;
-    for (std::size_t at = 0; result.ok && at < bytes.size(); at += chunk) {
-        result.ok = transcoder.Convert(bytes.substr(at, chunk), result.text, false);
-    }
-    if (result.ok) {
-        result.ok = transcoder.Convert({}, result.text, true);
-    }
+    result.ok = FeedInChunks(transcoder, bytes, chunk, result.text);
     return result;
 }
 
@@ -499,12 +503,8 @@ TEST(Utf8Transcoder, StopsAtTheFirstInvalidBytes) {
             Utf8Transcoder transcoder;
             ASSERT_TRUE(transcoder.Open(Named(c.charset)));
             std::string out;
-            bool ok = true;
-            for (std::size_t at = 0; ok && at < c.bytes.size(); at += chunk) {
-                ok = transcoder.Convert(std::string_view(c.bytes).substr(at, chunk), out, false);
-            }
-            ok = ok && transcoder.Convert({}, out, true);
-            EXPECT_FALSE(ok) << testing::PrintToString(c.bytes) << " in chunks of " << chunk;
+            EXPECT_FALSE(FeedInChunks(transcoder, c.bytes, chunk, out))
+                << testing::PrintToString(c.bytes) << " in chunks of " << chunk;
             EXPECT_TRUE(transcoder.Failed());
             EXPECT_EQ(out, c.before)
                 << testing::PrintToString(c.bytes) << " in chunks of " << chunk;

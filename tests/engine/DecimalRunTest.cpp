@@ -3,7 +3,6 @@
 // table, and a coordinate no reader can place stops the run at its line.
 #include <varnoke/engine.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,14 +48,8 @@ TEST_P(DecimalRunTest, StoresTheNumbersTheColumnsShow) {
     EXPECT_EQ(result.mixedColumns, c.mixed);
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points, c.points);
-    std::vector<std::string> depths;
-    std::vector<std::string> counts;
-    for (const auto& row : set.values) {
-        depths.push_back(row[1]);
-        counts.push_back(row[2]);
-    }
-    EXPECT_EQ(depths, c.depths);
-    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(ColumnValues(set, 1), c.depths);
+    EXPECT_EQ(ColumnValues(set, 2), c.counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,8 +159,7 @@ TEST_F(TempDirTest, ACoordinateNoReaderCanPlaceStopsTheRunAtItsLine) {
                  {"an exponent beyond a double", "b\t1\t-1e400\t3\t4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         const RunResult result = RunConversion(
             {.output = Path("out.shp"),
              .input = Write("in.txt", kHeader + "a\t1\t2\t3\t4\n" + c.line + "\nc\t5\t6\t7\t8\n"),

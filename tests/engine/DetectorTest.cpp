@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,13 +15,6 @@
 
 namespace varnoke::test {
 namespace {
-
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VARNOKE_CHARSET_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 LegacyDecision Decide(std::string_view bytes, std::string_view hint, bool crOnly = false,
                       std::size_t chunk = 64 << 10) {
@@ -245,7 +237,7 @@ TEST(LegacyDetector, FindsTheFixturesCodePages) {
         {"cp932.txt", "ko", false, "CP932", "932", false, CutRule::Cp932},
     };
     for (const auto& c : cases) {
-        const LegacyDecision decision = Decide(Fixture(c.file), c.hint, c.crOnly);
+        const LegacyDecision decision = Decide(CharsetFixture(c.file), c.hint, c.crOnly);
         EXPECT_TRUE(decision.sure) << c.file;
         EXPECT_EQ(decision.charset.name, c.name) << c.file;
         EXPECT_EQ(decision.charset.cpg, c.cpg) << c.file;
@@ -257,7 +249,7 @@ TEST(LegacyDetector, FindsTheFixturesCodePages) {
 }
 
 TEST(LegacyDetector, ACrOnlyTableIsNever1252) {
-    const std::string crLf = Fixture("cp1252.txt");
+    const std::string crLf = CharsetFixture("cp1252.txt");
     const std::string crOnly = Replace(crLf, "\r\n", "\r");
     EXPECT_EQ(Cell(Decide(crOnly, "", false)), "CP1252");
     for (const char* hint : {"", "de"}) {
@@ -267,18 +259,18 @@ TEST(LegacyDetector, ACrOnlyTableIsNever1252) {
     }
     // The double-byte code pages hold for CR line ends too (the Mac's own
     // Korean and Japanese sets are EUC-KR and Shift_JIS).
-    EXPECT_EQ(Cell(Decide(Replace(Fixture("cp949.txt"), "\r\n", "\r"), "", true)), "CP949");
+    EXPECT_EQ(Cell(Decide(Replace(CharsetFixture("cp949.txt"), "\r\n", "\r"), "", true)), "CP949");
     // Mac Roman with CR LF line ends: the detectors say 1252, but Mac Roman
     // fits as well, so it is not sure, with Mac Roman the likeliest.
     const LegacyDecision macLf =
-        Decide(Replace(Fixture("macroman-cr.txt"), "\r", "\r\n"), "", false);
+        Decide(Replace(CharsetFixture("macroman-cr.txt"), "\r", "\r\n"), "", false);
     EXPECT_FALSE(macLf.sure);
     ASSERT_FALSE(macLf.likely.empty());
     EXPECT_EQ(macLf.likely.front(), "MACINTOSH");
 }
 
 TEST(LegacyDetector, NotSureKeepsTheBytesAndWritesNoCpg) {
-    for (const std::string& bytes : {Fixture("binary.xlsx"), std::string(),
+    for (const std::string& bytes : {CharsetFixture("binary.xlsx"), std::string(),
                                      EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250")}) {
         const LegacyDecision decision = Decide(bytes, "");
         EXPECT_FALSE(decision.sure);
@@ -299,8 +291,8 @@ TEST(LegacyDetector, NotSureKeepsTheBytesAndWritesNoCpg) {
 
 TEST(LegacyDetector, TheChunksDoNotMatter) {
     const std::string tables[] = {
-        Fixture("cp932.txt"),
-        Fixture("cp949.txt"),
+        CharsetFixture("cp932.txt"),
+        CharsetFixture("cp949.txt"),
         EncodeFromUtf8(PointTableUtf8(Language::Korean, 5000), "windows-949"),
     };
     for (const std::string& bytes : tables) {

@@ -218,18 +218,13 @@ TEST_F(RunConversionTest, EdgeCasesOfTheInput) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         const RunResult result = Convert(c.table, fields);
         ASSERT_EQ(result.outcome, RunOutcome::Completed);
         EXPECT_EQ(Log(), "Record Count: " + std::to_string(c.points.size()) + "\n");
         const ShapeSet set = ReadShapeSet(Path("out"));
         EXPECT_EQ(set.points, c.points);
-        std::vector<std::string> names;
-        for (const auto& row : set.values) {
-            names.push_back(row[0]);
-        }
-        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(ColumnValues(set, 0), c.names);
     }
 }
 
@@ -259,8 +254,7 @@ TEST_F(RunConversionTest, CoordinateRoles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        Empty();
         ASSERT_EQ(Convert(table, c.fields).outcome, RunOutcome::Completed);
         EXPECT_EQ(ReadShapeSet(Path("out")).points, std::vector<Point>{c.point});
     }

@@ -1,5 +1,7 @@
 #include "FolderTest.h"
 
+#include <filesystem>
+
 namespace varnoke::test {
 
 void FolderTest::SetUp() {
@@ -16,6 +18,11 @@ std::string FolderTest::Write(std::string_view name, std::string_view bytes) con
     const std::string path = Path(name);
     EXPECT_TRUE(WriteFile(path, bytes)) << "cannot write " << path;
     return path;
+}
+
+void FolderTest::Empty() const {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
 }
 
 } // namespace varnoke::test

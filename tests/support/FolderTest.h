@@ -24,6 +24,9 @@ public:
     std::string Path(std::string_view name) const { return dir + "/" + std::string(name); }
     // Writes `bytes` to `name` in the folder and returns its path.
     std::string Write(std::string_view name, std::string_view bytes) const;
+    // Removes everything in the folder, for the next case of a test that
+    // runs several in it.
+    void Empty() const;
     static std::string Read(const std::string& path) { return ReadFile(path); }
     static bool Exists(const std::string& path) { return test::Exists(path); }
     // The names in the folder, or in its subfolder `sub`.

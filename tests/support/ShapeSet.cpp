@@ -73,4 +73,12 @@ bool RecordCountsAgree(const ShapeSet& set) {
     return set.opened && set.shapes == set.records && set.indexRecords == set.shapes;
 }
 
+std::vector<std::string> ColumnValues(const ShapeSet& set, std::size_t column) {
+    std::vector<std::string> values;
+    for (const auto& row : set.values) {
+        values.push_back(row[column]);
+    }
+    return values;
+}
+
 } // namespace varnoke::test

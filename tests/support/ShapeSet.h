@@ -2,6 +2,7 @@
 // the one reader of every suite and of the fuzzer.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,5 +69,8 @@ ShapeSet ReadShapeSet(const std::string& base, const ReadOptions& options = {});
 
 // The set opened, and its .shp, .shx and .dbf hold as many records each.
 bool RecordCountsAgree(const ShapeSet& set);
+
+// The values of column `column` of every record, in order.
+std::vector<std::string> ColumnValues(const ShapeSet& set, std::size_t column);
 
 } // namespace varnoke::test

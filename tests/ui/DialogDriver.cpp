@@ -13,6 +13,12 @@
 
 namespace varnoke::test {
 
+void ClickRow(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
 UserStandIn::UserStandIn() {
     Prompts::SetMessageSeam([this](QWidget* parent, const QString& text) {
         events << QStringLiteral("message ") + text;
@@ -81,10 +87,7 @@ void DialogFixture::Click(int id) const {
 }
 
 void DialogFixture::ClickRow(int row) const {
-    QListWidget* list = List();
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    test::ClickRow(List(), row);
 }
 
 void DialogFixture::Load(const QString& path) {

@@ -41,6 +41,10 @@ private:
     QStringList answers_;
 };
 
+// A mouse click on row `row` of `list`, scrolled into view first, where a
+// user would click it.
+void ClickRow(QListWidget* list, int row);
+
 // A dialog shown and active, with a user standing in and a fresh folder.
 struct DialogFixture {
     DialogFixture();

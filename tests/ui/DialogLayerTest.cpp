@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Dialog.h"
+#include "DialogDriver.h"
 
 using namespace varnoke;
 
@@ -96,11 +97,6 @@ std::span<const CDialog::MessageMapEntry> LayerDialog::GetMessageMap() const {
     return kMessageMap;
 }
 
-void ClickRow(QListWidget* list, int row) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-}
-
 } // namespace
 
 class DialogLayerTest : public QObject {
@@ -164,7 +160,7 @@ private slots:
         if (action.startsWith(QStringLiteral("click "))) {
             QTest::mouseClick(dialog.findChild<QWidget*>(name), Qt::LeftButton, {}, QPoint(6, 6));
         } else if (action.startsWith(QStringLiteral("select "))) {
-            ClickRow(dialog.findChild<QListWidget*>(name), 1);
+            test::ClickRow(dialog.findChild<QListWidget*>(name), 1);
         } else if (action == QStringLiteral("Esc")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else if (action == QStringLiteral("Enter")) {
