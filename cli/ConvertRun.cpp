@@ -15,10 +15,6 @@
 namespace varnoke::cli {
 namespace {
 
-std::string Quoted(const std::string& name) {
-    return '"' + name + '"';
-}
-
 // The columns' names as the user sees and types them: in UTF-8, decoded
 // from the table's character set.
 using Names = std::vector<std::string>;
@@ -57,12 +53,12 @@ bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList&
 void ReportMixedColumns(const RunResult& result, const Names& names, MessageSink& messages) {
     for (const MixedMarkColumn& mixed : result.mixedColumns) {
         const std::string first = std::to_string(mixed.firstCommaLine);
-        messages.Note(
-            "column " + std::to_string(mixed.field + 1) + ' ' + Quoted(names[mixed.field]) +
-            " has values with a decimal comma (first on line " + first +
-            ") and with a decimal point (first on line " + std::to_string(mixed.firstPointLine) +
-            "); it was read with the decimal point, so values such as the one on line " + first +
-            " are not the numbers they show");
+        messages.Note(ColumnLabel(names, mixed.field) +
+                      " has values with a decimal comma (first on line " + first +
+                      ") and with a decimal point (first on line " +
+                      std::to_string(mixed.firstPointLine) +
+                      "); it was read with the decimal point, so values such as the one on line " +
+                      first + " are not the numbers they show");
     }
 }
 
