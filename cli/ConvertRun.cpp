@@ -39,13 +39,20 @@ bool CheckEncoding(const ConvertOptions& options, MessageSink& messages) {
     return true;
 }
 
-// The header's columns, read in the character set the options name or the
-// table shows. False when the engine has told the user why not.
-bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
-                TableInfo& table) {
+// How the table's text is read: in the character set the options name, or
+// else the one the table shows.
+TextOptions TextOptionsOf(const ConvertOptions& options) {
     TextOptions text;
     text.encoding = options.encoding.value_or("");
-    return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table, text);
+    return text;
+}
+
+// The header's columns, read as TextOptionsOf says. False when the engine
+// has told the user why not.
+bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
+                TableInfo& table) {
+    return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table,
+                                TextOptionsOf(options));
 }
 
 // Numeric columns whose values show both decimal marks: some of their values
@@ -130,7 +137,7 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
         return kExitUsage;
     }
 
-    run.text.encoding = options.encoding.value_or("");
+    run.text = TextOptionsOf(options);
     run.decimal = options.decimal;
     run.fileOps = fileOps;
     // The run converts the table whose header gave the columns, or none.
