@@ -101,6 +101,10 @@ const char* OptionName(ColumnRole role) {
     return "";
 }
 
+std::string ColumnLabel(const std::vector<std::string>& names, std::size_t index) {
+    return "column " + std::to_string(index + 1) + " " + Quoted(names[index]);
+}
+
 ColumnResolution ResolveColumns(const FieldList& loaded, const std::vector<std::string>& names,
                                 const std::vector<ColumnRequest>& requests) {
     std::vector<ColumnRequest> ordered = requests;
@@ -119,8 +123,7 @@ ColumnResolution ResolveColumns(const FieldList& loaded, const std::vector<std::
         }
         FieldInfo& field = fields[*found];
         ColumnChoice& choice = choices[*found];
-        const std::string which =
-            "column " + std::to_string(*found + 1) + " " + Quoted(names[*found]);
+        const std::string which = ColumnLabel(names, *found);
         switch (request.role) {
         case ColumnRole::X:
         case ColumnRole::Y:

@@ -2,6 +2,7 @@
 // roles they give them. Pure: names and options in, fields or a reason out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ enum class ColumnRole {
 // The option's long name as messages write it: "--x", "--y", "--integer",
 // "--float" or "--skip".
 const char* OptionName(ColumnRole role);
+
+// The column at `index` of `names` (0-based) as messages name it: its 1-based
+// position and its name in quotes, as in column 3 "EASTING".
+std::string ColumnLabel(const std::vector<std::string>& names, std::size_t index);
 
 // One column option as given: its role and the column as the user wrote it,
 // a name or a 1-based position.

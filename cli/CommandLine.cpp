@@ -165,8 +165,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                             {ColumnRole::Integer, {}},
                                             {ColumnRole::Float, {}},
                                             {ColumnRole::Skip, {}}}};
-    std::string encoding;
-    std::string crs;
     bool decimalComma = false;
     bool decimalPoint = false;
     bool list = false;
@@ -184,20 +182,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                         "store COLUMN as Float (may be repeated)");
     columns[4].option = AddColumnOption(app, "-s,--skip", columns[4].columns,
                                         "do not export COLUMN (may be repeated)");
-    CLI::Option* encodingOption =
-        app.add_option("-e,--encoding", encoding,
-                       "the table's character set (UTF-8, UTF-16LE, CP1252, CP949, MACINTOSH, "
-                       "...), where it is not to be found from the table itself")
-            ->type_name("NAME");
+    app.add_option("-e,--encoding", options.encoding,
+                   "the table's character set (UTF-8, UTF-16LE, CP1252, CP949, MACINTOSH, "
+                   "...), where it is not to be found from the table itself")
+        ->type_name("NAME");
     app.add_flag("--decimal-comma", decimalComma,
                  "read every number with the decimal comma: 12,5 is 12.5");
     app.add_flag("--decimal-point", decimalPoint,
                  "read every number with the decimal point: 1,250 is 1250");
-    CLI::Option* crsOption =
-        app.add_option("--crs", crs,
-                       "the coordinate reference system of X and Y, written as the set's .prj: a "
-                       "code such as EPSG:5186, WKT, PROJJSON, a PROJ string, or @FILE to read one")
-            ->type_name("CRS");
+    app.add_option("--crs", options.crs,
+                   "the coordinate reference system of X and Y, written as the set's .prj: a "
+                   "code such as EPSG:5186, WKT, PROJJSON, a PROJ string, or @FILE to read one")
+        ->type_name("CRS");
     app.add_flag("-l,--list", list,
                  "print the header's columns, one \"POSITION<TAB>NAME\" line each, and exit");
     app.add_flag("-q,--quiet", options.quiet, "no progress display");
@@ -229,12 +225,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 options.columns.push_back({columns[i].role, columns[i].columns[taken[i]++]});
             }
         }
-    }
-    if (encodingOption->count() > 0) {
-        options.encoding = encoding;
-    }
-    if (crsOption->count() > 0) {
-        options.crs = crs;
     }
     options.decimal = decimalComma   ? DecimalChoice::Comma
                       : decimalPoint ? DecimalChoice::Point

@@ -15,10 +15,6 @@
 namespace varnoke::cli {
 namespace {
 
-std::string Quoted(const std::string& name) {
-    return '"' + name + '"';
-}
-
 // The columns' names as the user sees and types them: in UTF-8, decoded
 // from the table's character set.
 using Names = std::vector<std::string>;
@@ -43,13 +39,20 @@ bool CheckEncoding(const ConvertOptions& options, MessageSink& messages) {
     return true;
 }
 
-// The header's columns, read in the character set the options name or the
-// table shows. False when the engine has told the user why not.
-bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
-                TableInfo& table) {
+// How the table's text is read: in the character set the options name, or
+// else the one the table shows.
+TextOptions TextOptionsOf(const ConvertOptions& options) {
     TextOptions text;
     text.encoding = options.encoding.value_or("");
-    return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table, text);
+    return text;
+}
+
+// The header's columns, read as TextOptionsOf says. False when the engine
+// has told the user why not.
+bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
+                TableInfo& table) {
+    return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table,
+                                TextOptionsOf(options));
 }
 
 // Numeric columns whose values show both decimal marks: some of their values
@@ -57,12 +60,12 @@ bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList&
 void ReportMixedColumns(const RunResult& result, const Names& names, MessageSink& messages) {
     for (const MixedMarkColumn& mixed : result.mixedColumns) {
         const std::string first = std::to_string(mixed.firstCommaLine);
-        messages.Note(
-            "column " + std::to_string(mixed.field + 1) + ' ' + Quoted(names[mixed.field]) +
-            " has values with a decimal comma (first on line " + first +
-            ") and with a decimal point (first on line " + std::to_string(mixed.firstPointLine) +
-            "); it was read with the decimal point, so values such as the one on line " + first +
-            " are not the numbers they show");
+        messages.Note(ColumnLabel(names, mixed.field) +
+                      " has values with a decimal comma (first on line " + first +
+                      ") and with a decimal point (first on line " +
+                      std::to_string(mixed.firstPointLine) +
+                      "); it was read with the decimal point, so values such as the one on line " +
+                      first + " are not the numbers they show");
     }
 }
 
@@ -134,7 +137,7 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
         return kExitUsage;
     }
 
-    run.text.encoding = options.encoding.value_or("");
+    run.text = TextOptionsOf(options);
     run.decimal = options.decimal;
     run.fileOps = fileOps;
     // The run converts the table whose header gave the columns, or none.

@@ -12,13 +12,9 @@ extern "C" void OnInterrupt(int) {
     gInterrupted.store(true);
 }
 
-constexpr std::array<int, 6> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
-constexpr std::size_t kCancelling = 4; // the first four
-
 } // namespace
 
 InterruptScope::InterruptScope() {
-    static_assert(kSignals.size() == kHandled);
     gInterrupted.store(false);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;

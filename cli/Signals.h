@@ -27,8 +27,10 @@ public:
     const std::atomic<bool>& Flag() const;
 
 private:
-    static constexpr std::size_t kHandled = 6;
-    std::array<struct sigaction, kHandled> old_{};
+    // The signals handled; the first kCancelling cancel, the rest are ignored.
+    static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+    static constexpr std::size_t kCancelling = 4;
+    std::array<struct sigaction, kSignals.size()> old_{};
 };
 
 } // namespace varnoke::cli
