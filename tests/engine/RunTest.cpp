@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -73,8 +74,7 @@ TEST_F(RunConversionTest, WritesPointsTableAndLog) {
 // day.
 std::array<int, 3> Today() {
     const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
+    const std::tm today = LocalTime(now);
     return {today.tm_year, today.tm_mon + 1, today.tm_mday};
 }
 
@@ -377,7 +377,7 @@ TEST_P(RefusalTest, ShowsOneMessageAndReturnsFalse) {
     std::map<std::string, std::string> before;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file()) {
-            before[entry.path()] = Read(entry.path());
+            before[entry.path().string()] = Read(entry.path().string());
         }
     }
     const RunResult result = RunConversion({.output = Path(c.output),

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ private:
     bool mounted_ = false;
     std::string error_;
 };
+
+// `time` as the local calendar has it.
+std::tm LocalTime(std::time_t time);
 
 // The end of a line in a text file of this system: "\n", or "\r\n" on
 // Windows.

@@ -88,6 +88,12 @@ SmallDisk::~SmallDisk() {
     }
 }
 
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    return local;
+}
+
 const char* TextLineEnd() {
     return "\n";
 }

@@ -109,6 +109,12 @@ SmallDisk::SmallDisk(std::string folder) : folder_(std::move(folder)) {
 
 SmallDisk::~SmallDisk() = default;
 
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    ::localtime_s(&local, &time);
+    return local;
+}
+
 const char* TextLineEnd() {
     return "\r\n";
 }
