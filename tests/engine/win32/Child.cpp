@@ -12,20 +12,9 @@
 namespace varnoke::test {
 namespace {
 
-constexpr SetFile kAll[] = {SetFile::Shp, SetFile::Shx, SetFile::Dbf,
-                            SetFile::Cpg, SetFile::Prj, SetFile::Log};
 constexpr const char* kChildVariable = "VARNOKE_TEST_CHILD";
 
 } // namespace
-
-void MakeAll(OutputSet& set) {
-    for (const SetFile file : kAll) {
-        const sys::NativeFile fd = set.Make(file);
-        ASSERT_NE(fd, sys::kNoFile) << set.Name(file);
-        const std::string& name = set.Name(file);
-        ASSERT_TRUE(sys::WriteFully(fd, name.data(), name.size(), 0)) << name;
-    }
-}
 
 DWORD Attributes(const std::string& path) {
     return ::GetFileAttributesW(sys::Wide(path).c_str());

@@ -7,12 +7,9 @@
 
 #include <windows.h>
 
-#include "OutputSet.h"
+#include "SetFiles.h"
 
 namespace varnoke::test {
-
-// Makes every file of `set`, each holding its own name.
-void MakeAll(OutputSet& set);
 
 // The attributes of `path`, INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD Attributes(const std::string& path);
