@@ -12,6 +12,7 @@
 #include "Child.h"
 #include "OutputSet.h"
 #include "SysFile.h"
+#include "System.h"
 #include "TempDir.h"
 #include "win32/WidePath.h"
 
@@ -102,19 +103,10 @@ TEST_F(WindowsFilesTest, AReplacingRenameOverAFileAnotherProgramHoldsFailsNaming
 
 TEST_F(WindowsFilesTest, AReparsePointAtAnOutputNameIsNeverFollowed) {
     const std::string victim = Write("victim", "not to be written");
-    const auto link = [&](const std::string& name, const std::string& target) {
-        return ::CreateSymbolicLinkW(sys::LongPath(Path(name)).c_str(), sys::Wide(target).c_str(),
-                                     SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
-    };
-    if (!link("out.shx", victim)) {
-        GTEST_SKIP() << "no symbolic link can be made here (error " << ::GetLastError()
-                     << "): Windows lets only an administrator or developer mode make one";
+    if (!MakeSymlink(victim, Path("out.shx"))) {
+        GTEST_SKIP() << Unsupported("MakeSymlink");
     }
-    if (Attributes(Path("out.shx")) == INVALID_FILE_ATTRIBUTES) {
-        GTEST_SKIP() << "CreateSymbolicLinkW said yes and made no link: Wine 8's is a stub, "
-                        "so this holds only on Windows";
-    }
-    ASSERT_TRUE(link("gone.dbf", Path("nowhere")));
+    ASSERT_TRUE(MakeSymlink(Path("nowhere"), Path("gone.dbf")));
     EXPECT_EQ(sys::KindAt(Path("out.shx")), sys::NameKind::Other);
     EXPECT_EQ(sys::KindAt(Path("gone.dbf")), sys::NameKind::Other) << "a link that leads nowhere";
     {

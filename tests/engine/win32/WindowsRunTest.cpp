@@ -31,8 +31,8 @@ TEST_F(WindowsRunTest, TheLogsLinesEndInCrLf) {
     ASSERT_EQ(Convert(Write("in.txt", kTable)).outcome, RunOutcome::Completed);
     EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 3\r\n");
     Empty();
-    ASSERT_EQ(Convert(Write("in.txt", kTable + "d\tnorth\t7\n")).outcome, RunOutcome::Stopped);
-    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: d\tnorth\t7\r\nRecord Count: -1\r\n");
+    ASSERT_EQ(Convert(Write("in.txt", kTable + "d\t7\t8\textra\n")).outcome, RunOutcome::Stopped);
+    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: d\t7\t8\textra\r\nRecord Count: -1\r\n");
 }
 
 TEST_F(WindowsRunTest, ATableAnotherProgramHoldsOpenForWritingIsConverted) {
