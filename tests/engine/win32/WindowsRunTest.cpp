@@ -70,5 +70,19 @@ TEST_F(WindowsRunTest, AnOlderFileAnotherProgramHoldsFailsTheRunNamingIt) {
     EXPECT_EQ(Read(Path("out.shx")), "older");
 }
 
+TEST_F(WindowsRunTest, AnOlderLogAnotherProgramHoldsFailsTheRunNamingIt) {
+    const std::string input = Write("in.txt", kTable);
+    Write("out.LOG", "older\r\n");
+    Child child("out.LOG", dir);
+    ASSERT_TRUE(child.Ready()) << "the child process did not open the log";
+    EXPECT_EQ(Convert(input).outcome, RunOutcome::Failed);
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Could not write output files.\n" + Path("out.LOG")});
+    // The set it had published is taken back; the log stays as it was.
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG", "ready"}));
+    child.End();
+    EXPECT_EQ(Read(Path("out.LOG")), "older\r\n");
+}
+
 } // namespace
 } // namespace varnoke::test
