@@ -17,6 +17,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+# The prefix is made by the build (about 8 s, once), so that no test's
+# discovery waits for it under ctest.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/wine.made
+    COMMAND ${VARNOKE_WINE_SESSION} start ${VARNOKE_WINEPREFIX}
+    COMMAND ${VARNOKE_WINE_SESSION} stop ${VARNOKE_WINEPREFIX}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/wine.made
+    COMMENT "Making the Wine prefix the tests run in (build-windows/wine)")
+add_custom_target(varnoke_wine_prefix ALL DEPENDS ${PROJECT_BINARY_DIR}/wine.made)
 
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
     set(cache_home "$ENV{XDG_CACHE_HOME}")
