@@ -739,7 +739,11 @@ bool MixesCentralLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
     const bool notPolish = HoldsAny(letters, U"\u00E1\u00E9\u00ED\u00FA\u00FD\u00E4\u00F6\u00FC");
     const bool slovak = HoldsAny(letters, U"\u013A\u0155");
     const bool notSlovak = HoldsAny(letters, U"\u00F6\u00FC\u0151\u0171\u00DF\u011B\u0159\u016F");
-    return (polish && notPolish) || (slovak && notSlovak);
+    // Croatian's đ and Romanian's ţ never stand beside ö and ü (Turkish ğ
+    // and ş read in 1250).
+    const bool southern = HoldsAny(letters, U"\u0111\u0163");
+    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
+    return (polish && notPolish) || (slovak && notSlovak) || (southern && umlaut);
 }
 
 // Central European text read in 1252 mixes the letters of languages that
@@ -752,7 +756,20 @@ bool MixesWesternLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
     const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
     const bool acuteY = HoldsAny(letters, U"\u00FD");
     const bool grave = HoldsAny(letters, U"\u00EC\u00F8\u00F9\u00E8\u00F2");
-    return (tilde && umlaut) || (acuteY && grave);
+    // Icelandic's ð and þ never stand beside the letters Icelandic lacks
+    // (Lithuanian š and ž, Turkish ğ and ş read in 1252), nor ø beside ë, û
+    // or a grave accent.
+    const bool icelandic = HoldsAny(letters, U"\u00F0\u00FE");
+    const bool notIcelandic = HoldsAny(letters, U"\u00E0\u00E8\u00EB\u00F8\u00FB\u00EC\u00F2"
+                                                U"\u00F9\u00E2\u00EA\u00EE\u00F4\u00E3\u00F5"
+                                                U"\u00E7\u00F1\u00E5\u00E4\u00FC");
+    const bool slashedO = HoldsAny(letters, U"\u00F8");
+    const bool notNordic = HoldsAny(letters, U"\u00EB\u00FB\u00E0\u00EC\u00F9");
+    // Italian's ì and ù never stand beside á, š or ž (Czech's ě and ů).
+    const bool italian = HoldsAny(letters, U"\u00EC\u00F9");
+    const bool notItalian = HoldsAny(letters, U"\u00E1\u0161\u017E");
+    return (tilde && umlaut) || (acuteY && grave) || (icelandic && notIcelandic) ||
+           (slashedO && notNordic) || (italian && notItalian);
 }
 
 } // namespace
@@ -1016,13 +1033,13 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
                 }
             }
         }
-        if (codePage == 1250 && fits(1252)) {
+        if (codePage == 1250) {
             return !MixesCentralLanguages(s.byteCounts);
         }
-        if (codePage != 1252 || !fits(1250)) {
-            return true;
+        if (codePage == 1252) {
+            return !MixesWesternLanguages(s.byteCounts);
         }
-        return !MixesWesternLanguages(s.byteCounts);
+        return true;
     };
 
     const std::string* const names[] = {&uchardetAnswer, &icuTop};
@@ -1107,13 +1124,20 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         for (int codePage : kOtherLatinPages) {
             addTie(codePage);
         }
-        std::erase_if(
-            ties, [&](int codePage) { return !checkOf(codePage).strong || !settled(codePage); });
-        if (ties.size() == 1 && IsMeasured(ties.front()) && !heldByIso(ties.front())) {
-            answer = ties.front();
+        // What the table's characters do not settle is no candidate; of the
+        // rest, one with enough characters to go by that fits alone is the
+        // answer (the others stay for the likeliest sets).
+        std::erase_if(ties, [&](int codePage) { return !settled(codePage); });
+        std::vector<int> strong = ties;
+        std::erase_if(strong, [&](int codePage) { return !checkOf(codePage).strong; });
+        if (strong.size() == 1 && IsMeasured(strong.front()) && !heldByIso(strong.front())) {
+            answer = strong.front();
         }
     }
-    if (answer == 0 && hinted != 0 && checkOf(hinted).strong && !heldByIso(hinted) &&
+    // The hint picks only a code page measured to be found right, whose
+    // characters are settled.
+    if (answer == 0 && hinted != 0 && IsMeasured(hinted) && checkOf(hinted).strong &&
+        settled(hinted) && !heldByIso(hinted) &&
         std::find(ties.begin(), ties.end(), hinted) != ties.end()) {
         answer = hinted;
     }

@@ -66,6 +66,22 @@ LegacyDecision Decide(std::string_view bytes, std::string_view hint, bool crOnly
     return detector.Decide(hint, crOnly, proposals);
 }
 
+// The locales a table meets that are not its own.
+constexpr const char* kOtherHints[] = {"ko", "ja", "zh", "de", "cs", "ru", "el", "tr", "lt"};
+
+void ExpectRightUnderOtherLocales(const std::string& bytes, const CorpusLanguage& language,
+                                  const std::string& utf8, int lines, Proposals proposals) {
+    if (lines > 50) {
+        return; // the large tables are sure by their characters alone
+    }
+    for (const char* other : kOtherHints) {
+        const LegacyDecision foreign = Decide(bytes, other, false, proposals);
+        EXPECT_TRUE(Right(foreign, language, bytes, utf8))
+            << language.label << ", " << lines << " lines, hint " << other << ": "
+            << foreign.charset.name;
+    }
+}
+
 // The short Western table a user wrote by hand: three names whose letters
 // read the same in 1250, 1252, 1254 and 1257.
 const std::string kShortGerman = "NAME\tEAST\tNORTH\r\nM\xFC"
@@ -108,6 +124,8 @@ void MeasureDetector(Proposals proposals) {
                 EXPECT_TRUE(Right(*decision, language, bytes, utf8))
                     << language.label << ", " << lines << " lines: " << decision->charset.name;
             }
+            // Nor under another language's locale.
+            ExpectRightUnderOtherLocales(bytes, language, utf8, lines, proposals);
             if (lines >= 5 && MustBeFound(language.language)) {
                 EXPECT_TRUE(hinted.sure) << language.label << ", " << lines << " lines";
                 EXPECT_TRUE(none.sure || !detectors) << language.label << ", " << lines << " lines";
@@ -175,6 +193,7 @@ void MeasureDetector(Proposals proposals) {
             const LegacyDecision hinted = Decide(bytes, language.hint, false, proposals);
             EXPECT_TRUE(Right(none, language, bytes, utf8)) << language.label << lines;
             EXPECT_TRUE(Right(hinted, language, bytes, utf8)) << language.label << lines;
+            ExpectRightUnderOtherLocales(bytes, language, utf8, lines, proposals);
             cells.emplace_back(none, hinted);
         }
         if (cells.size() == std::size(kSizes)) {
@@ -190,6 +209,36 @@ TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
 
 TEST(DetectorMeasurement, ByItsOwnChecksAloneNoTableIsLabelledWrong) {
     MeasureDetector(Proposals::None);
+}
+
+// The detector as a run uses it, with the system's locale as its hint (on
+// Windows the ANSI code page): run under each language's locale, it gives
+// that locale's column of the measurement.
+TEST(DetectorMeasurement, UnderTheSystemsLocaleNoTableIsLabelledWrong) {
+    const std::string hint = SystemLanguageHint();
+    std::printf("\nUnder the system's locale (hint \"%s\"):\n", hint.c_str());
+    std::vector<CorpusLanguage> languages = CorpusLanguages();
+    for (const CorpusLanguage& language : UnnamedCorpusLanguages()) {
+        languages.push_back(language);
+    }
+    for (const CorpusLanguage& language : languages) {
+        std::string cells;
+        for (int lines : kSizes) {
+            const std::string utf8 = PointTableUtf8(language.language, lines);
+            const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+            if (bytes.empty()) {
+                cells += " - |";
+                continue; // a set this build cannot write, or a character it lacks
+            }
+            const LegacyDecision decision = Decide(bytes, hint);
+            EXPECT_TRUE(Right(decision, language, bytes, utf8))
+                << language.label << ", " << lines << " lines: " << decision.charset.name;
+            cells += " " + Cell(decision) + " |";
+        }
+        std::printf("| %s |%s\n", language.label, cells.c_str());
+    }
+    std::printf("| German, München, Köln, Brunnen Süd | %s |\n",
+                Cell(Decide(kShortGerman, hint)).c_str());
 }
 
 // Small tables of random lines (1 to 12, names, addresses and remarks picked
