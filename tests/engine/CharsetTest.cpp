@@ -12,6 +12,7 @@
 #include "CharsetCorpus.h"
 #include "CharsetSystem.h"
 #include "Files.h"
+#include "SystemLocale.h"
 
 namespace varnoke::test {
 namespace {
@@ -427,6 +428,35 @@ TEST_F(LocaleEnvironment, LcAllThenLcCtypeThenLang) {
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
             << (c.lang ? c.lang : "-");
     }
+}
+
+// On Windows the system's hint is the ANSI code page's language; under Wine
+// that code page follows LANG where the locale is generated, which the
+// measurements under each language's LANG rely on.
+TEST(SystemLanguageHint, FollowsTheAnsiCodePage) {
+    if (system_locale::LocaleFromEnvironment()) {
+        GTEST_SKIP() << "the hint comes from the locale variables here (LocaleEnvironment)";
+    }
+    const struct {
+        const char* language; // of LANG
+        int codePage;
+        const char* hint;
+    } cases[] = {
+        {"ko", 949, "ko"},  {"ja", 932, "ja"},  {"zh_CN", 936, "zh"}, {"zh_TW", 950, "zh-TW"},
+        {"de", 1252, "en"}, {"fr", 1252, "en"}, {"cs", 1250, "pl"},   {"pl", 1250, "pl"},
+        {"ru", 1251, "ru"}, {"el", 1253, "el"}, {"tr", 1254, "tr"},   {"lt", 1257, "lt"},
+        {"C", 1252, "en"},
+    };
+    const char* lang = std::getenv("LANG");
+    const std::string language = lang == nullptr ? "C" : lang;
+    for (const auto& c : cases) {
+        if (language.starts_with(c.language)) {
+            EXPECT_EQ(system_locale::AnsiCodePage(), c.codePage) << language;
+            EXPECT_EQ(SystemLanguageHint(), c.hint) << language;
+            return;
+        }
+    }
+    EXPECT_EQ(LanguageHintOfCodePage(65001), ""); // UTF-8 as the system's code page breaks no tie
 }
 
 // ----------------------------------------------------------- conversion
