@@ -1115,13 +1115,16 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // detector names is one, and the Latin ones it does not name are rivals.
     const bool ownChecks = uchardetAnswer.empty() && icuTop.empty();
     if (ownChecks) {
-        for (int codePage : kDoubleBytePages) {
-            addTie(codePage);
-        }
+        // The single-byte pages first: where a few bytes fit both, a pair
+        // of them is likelier one character of a Latin page than a Han
+        // character (the likeliest set shows the names and cuts them).
         for (int codePage : kSingleBytePages) {
             addTie(codePage);
         }
         for (int codePage : kOtherLatinPages) {
+            addTie(codePage);
+        }
+        for (int codePage : kDoubleBytePages) {
             addTie(codePage);
         }
         // What the table's characters do not settle is no candidate; of the

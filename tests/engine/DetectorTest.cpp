@@ -414,10 +414,13 @@ TEST(LegacyDetector, NotSureKeepsTheBytesAndWritesNoCpg) {
     }
     // One Czech character reads as well in 1250 as in 1252: the guess shows
     // names, and the cut follows it.
-    const LegacyDecision czech = Decide(EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250"), "");
-    ASSERT_FALSE(czech.likely.empty());
-    EXPECT_NE(czech.charset.decoding, Decoding::None);
-    EXPECT_EQ(czech.charset.cut, CutRule::SingleByte);
+    for (Proposals proposals : {Proposals::System, Proposals::None}) {
+        const LegacyDecision czech =
+            Decide(EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250"), "", false, proposals);
+        ASSERT_FALSE(czech.likely.empty());
+        EXPECT_NE(czech.charset.decoding, Decoding::None);
+        EXPECT_EQ(czech.charset.cut, CutRule::SingleByte);
+    }
 }
 
 TEST(LegacyDetector, TheChunksDoNotMatter) {
