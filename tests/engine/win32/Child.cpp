@@ -60,9 +60,9 @@ TEST(WindowsChild, Serves) {
     if (length == 0 || length >= sizeof value) {
         GTEST_SKIP() << "runs only as the child process the Windows tests start";
     }
-    const std::string spec(value, length);
-    const std::string mode = spec.substr(0, spec.find('|'));
-    const std::string folder = spec.substr(spec.find('|') + 1);
+    const std::string request(value, length);
+    const std::string mode = request.substr(0, request.find('|'));
+    const std::string folder = request.substr(request.find('|') + 1);
     FileOps ops;
     OutputSet set(folder + "/out", ops);
     HANDLE held = INVALID_HANDLE_VALUE;
