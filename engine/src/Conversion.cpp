@@ -24,6 +24,7 @@
 #include "FileOps.h"
 #include "LineReader.h"
 #include "TableText.h"
+#include "ThreadClock.h"
 #include "Tokens.h"
 
 namespace varnoke {
@@ -213,10 +214,13 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
 
 class Conversion {
 public:
-    Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options)
+    Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options,
+               RunClocks& clocks)
         : fields_(fields), numeric_(NumericColumns(fields)), message_(message), options_(options),
-          ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), scope_(context_) {
+          ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), clocks_(clocks),
+          scope_(context_) {
         context_.ops = &ops_;
+        context_.io.CountWith(clocks_.Of(RunThread::Io));
         // Room for every file the library keeps open at once, and more.
         context_.open.reserve(16);
     }
@@ -322,6 +326,7 @@ private:
     const UserMessage& message_;
     const RunOptions& options_;
     const FileOps& ops_;
+    RunClocks& clocks_;
     HookContext context_;
     HookScope scope_;
     Verdict verdict_;
@@ -956,7 +961,8 @@ ParseResult Conversion::ConvertLines() {
     std::optional<Worker<std::vector<MarkTally>>> parsers[2];
     for (int p = 0; p < layout.parsers; ++p) {
         parsers[p].emplace(
-            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread] {
+            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread, p] {
+                const ClockScope clock(clocks_.Of(RunThread::Parser, p));
                 return ParseLines(queue, source, batchRecords, writesBuffers);
             },
             [&queue] { queue.Cancel(); });
@@ -965,6 +971,7 @@ ParseResult Conversion::ConvertLines() {
     if (layout.pointWriter) {
         pointWriter.emplace(
             [this, &queue] {
+                const ClockScope clock(clocks_.Of(RunThread::PointWriter));
                 WritePoints(queue);
                 return true;
             },
@@ -1068,8 +1075,18 @@ ParseResult Conversion::ConvertLines() {
 } // namespace
 
 RunResult RunConversion(const RunRequest& request, const UserMessage& message) {
-    Conversion conversion(request.fields, message, request.options);
-    return conversion.Run(request.output, request.input);
+    RunClocks clocks(request.options.timings != nullptr);
+    RunResult result;
+    {
+        // The whole run on this thread, the closing of its threads too.
+        const ClockScope clock(clocks.Of(RunThread::TableWriter));
+        Conversion conversion(request.fields, message, request.options, clocks);
+        result = conversion.Run(request.output, request.input);
+    }
+    if (request.options.timings != nullptr) {
+        clocks.Report(*request.options.timings);
+    }
+    return result;
 }
 
 } // namespace varnoke

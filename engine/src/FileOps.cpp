@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ThreadClock.h"
+
 namespace varnoke {
 
 const FileOps& DefaultFileOps() {
@@ -153,6 +155,7 @@ double HookAtof(const char* text) {
 } // namespace
 
 bool WriteFully(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+    const TimedSpan writing(TimedSpan::Kind::Write);
     while (size > 0) {
         const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
         if (written < 0) {

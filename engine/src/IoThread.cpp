@@ -2,6 +2,7 @@
 
 #include "CacheEvict.h"
 #include "FileOps.h"
+#include "ThreadClock.h"
 
 namespace varnoke {
 
@@ -109,6 +110,7 @@ template <typename Written> void IoThread::WaitFor(IoChannel& channel, Written w
         // written here rather than waited for.
         WriteJob* job = TakeLocked(&channel);
         if (job == nullptr) {
+            const TimedSpan waiting(TimedSpan::Kind::Wait);
             done_.wait(lock);
             continue;
         }
@@ -135,13 +137,18 @@ bool IoThread::HelpOne() noexcept {
 }
 
 void IoThread::Loop() {
+    const ClockScope clock(clock_);
     std::unique_lock lock(mutex_);
     for (;;) {
-        WriteJob* job = nullptr;
-        work_.wait(lock, [&] {
-            job = TakeLocked(nullptr);
-            return job != nullptr || (stopping_ && head_ == nullptr);
-        });
+        WriteJob* job = TakeLocked(nullptr);
+        const auto over = [this] { return stopping_ && head_ == nullptr; };
+        if (job == nullptr && !over()) {
+            const TimedSpan waiting(TimedSpan::Kind::Wait);
+            work_.wait(lock, [&] {
+                job = TakeLocked(nullptr);
+                return job != nullptr || over();
+            });
+        }
         if (job == nullptr) {
             return; // stopping, and nothing is left to write
         }

@@ -26,6 +26,8 @@
 
 namespace varnoke {
 
+struct ThreadClock;
+
 // What one file shares with the I/O thread.
 struct IoChannel {
     int fd = -1;
@@ -59,6 +61,9 @@ public:
     // Whether jobs start the thread (the default). Without it, jobs are
     // written by HelpOne and by their own files. Set before the first job.
     void UseThread(bool use) noexcept { useThread_ = use; }
+    // The clock the thread counts its time on (see ThreadClock.h), or none.
+    // Set before the first job.
+    void CountWith(ThreadClock* clock) noexcept { clock_ = clock; }
 
     // Queues `job`, which must not be queued already, and starts the thread
     // when it is wanted and not running. False when the thread is wanted but
@@ -97,6 +102,7 @@ private:
     WriteJob* tail_ = nullptr;
     bool stopping_ = false;
     bool unavailable_ = false; // the thread could not be started
+    ThreadClock* clock_ = nullptr;
     std::thread thread_;
 };
 
