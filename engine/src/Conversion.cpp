@@ -23,6 +23,7 @@
 #include "BatchQueue.h"
 #include "FileOps.h"
 #include "LineReader.h"
+#include "TableAppend.h"
 #include "TableText.h"
 #include "ThreadClock.h"
 #include "Tokens.h"
@@ -877,30 +878,14 @@ Conversion::TextFault Conversion::CheckText(std::string_view line, bool ascii) c
     return TextFault::None;
 }
 
-// Asks for the cache lines of [data, data + size) ahead of their use.
-void Prefetch(const char* data, std::size_t size) {
-    constexpr std::size_t kLine = 64;
-    for (std::size_t offset = 0; offset < size; offset += kLine) {
-        __builtin_prefetch(data + offset);
-    }
-    __builtin_prefetch(data + size - 1);
-}
-
 bool Conversion::WriteRecords(const Batch& batch, bool points) {
-    const auto length = static_cast<std::size_t>(recordLength_);
-    const char* records = batch.records.data();
-    for (std::size_t r = 0; r < batch.count; ++r) {
-        // A parser filled the batch on another core: ask for the record
-        // after next now, so its lines are here when the library copies it.
-        if (r + 2 < batch.count) {
-            Prefetch(records + (r + 2) * length, length);
-        }
-        if (!DBFWriteTuple(table_, DBFGetRecordCount(table_),
-                           const_cast<char*>(records + r * length)) ||
-            context_.failed) {
-            return false;
-        }
-        if (points && !WritePoint(batch, r)) {
+    // The records are laid out in full: written as they are (see
+    // TableAppend.h).
+    if (!AppendRecords(table_, batch.records.data(), batch.count) || context_.failed) {
+        return false;
+    }
+    for (std::size_t r = 0; points && r < batch.count; ++r) {
+        if (!WritePoint(batch, r)) {
             return false;
         }
     }
