@@ -1,20 +1,26 @@
 // The benchmark's control: writes ready-made point records through the
 // shapefile library with varnoke-convert's own file hooks, write-behind
 // buffers and I/O thread, the way the converter's writers do, but without
-// reading or parsing a table. Timed beside the converter in one sitting, it
-// shows what the output path alone costs on the machine at that time: where
-// the converter's runs fall in two groups and the control's do not, the
-// cause is in the converter's own threads.
+// reading or parsing a table: the records are appended a batch at a time
+// and the points written one by one, with the converter's own calls. Timed
+// beside the converter in one sitting, it shows what the output path alone
+// costs on the machine at that time: where the converter's runs fall in two
+// groups and the control's do not, the cause is in the converter's own
+// threads.
 //
-// usage: varnoke-bench-control [--small] POINTS OUTPUT.shp
+// usage: varnoke-bench-control [--small] [--tuples] POINTS OUTPUT.shp
 //
 // By default it writes the way the converter does on four CPUs or more:
 // the points on a thread of their own and the files' write calls on the
 // I/O thread. With --small, the way it does on fewer: one thread, which
-// makes the write calls itself. The set has the converter's columns for the
-// bench's table (ID, NAME, DEPTH, REMARK: 537-byte records), so its files
-// have the sizes of the converter's. With VARNOKE_THREAD_TIMES set it shows
-// how its threads spent the run, as varnoke-convert does.
+// makes the write calls itself. With --tuples each record goes through the
+// library's DBFWriteTuple, which blanks the record a byte at a time before
+// it copies it (the converter's way before it appended whole records). The
+// set has the converter's columns for the bench's table (ID, NAME, DEPTH,
+// REMARK: 537-byte records), so its files have the sizes of the
+// converter's. With VARNOKE_THREAD_TIMES set it shows how its threads spent
+// the run, as varnoke-convert does.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +37,7 @@
 
 #include "FileOps.h"
 #include "OutputSet.h"
+#include "TableAppend.h"
 #include "ThreadClock.h"
 #include "ThreadTimes.h"
 
@@ -115,7 +122,7 @@ private:
 };
 
 // Writes the set; false, after saying why, when it could not.
-bool WriteSet(const std::string& output, long points, bool small, RunClocks& clocks) {
+bool WriteSet(const std::string& output, long points, bool small, bool tuples, RunClocks& clocks) {
     const std::string base = StripExtension(output);
     OutputSet set(base, DefaultFileOps());
     HookContext context;
@@ -152,13 +159,20 @@ bool WriteSet(const std::string& output, long points, bool small, RunClocks& clo
     }
     PointWrites writes(shapes);
     bool ok = true;
-    const auto length = static_cast<std::size_t>(ready.length);
-    for (long i = 0; ok && i < points; ++i) {
-        const std::size_t r = static_cast<std::size_t>(i) % kRecords;
-        ok = DBFWriteTuple(table, static_cast<int>(i),
-                           const_cast<char*>(ready.records.data() + r * length)) != 0;
-        if (small && ok) {
-            ok = writes.Write(ready, i);
+    // A batch's worth of records at a time, as the converter's table writer
+    // appends them (see TableAppend.h).
+    for (long i = 0; ok && i < points; i += static_cast<long>(kRecords)) {
+        const auto count = static_cast<std::size_t>(std::min<long>(points - i, kRecords));
+        if (!tuples) {
+            ok = AppendRecords(table, ready.records.data(), count);
+        }
+        for (std::size_t r = 0; tuples && ok && r < count; ++r) {
+            ok = DBFWriteTuple(table, DBFGetRecordCount(table),
+                               const_cast<char*>(ready.records.data() +
+                                                 r * static_cast<std::size_t>(ready.length))) != 0;
+        }
+        for (std::size_t r = 0; small && ok && r < count; ++r) {
+            ok = writes.Write(ready, i + static_cast<long>(r));
         }
     }
     if (pointWriter.joinable()) {
@@ -178,12 +192,19 @@ bool WriteSet(const std::string& output, long points, bool small, RunClocks& clo
 
 int main(int argc, char** argv) {
     int first = 1;
-    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
-    if (small) {
-        ++first;
+    bool small = false;
+    bool tuples = false;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--small") == 0) {
+            small = true;
+        } else if (std::strcmp(argv[first], "--tuples") == 0) {
+            tuples = true;
+        } else {
+            break;
+        }
     }
     if (argc - first != 2) {
-        std::cerr << "usage: varnoke-bench-control [--small] POINTS OUTPUT.shp\n";
+        std::cerr << "usage: varnoke-bench-control [--small] [--tuples] POINTS OUTPUT.shp\n";
         return 2;
     }
     char* end = nullptr;
@@ -197,7 +218,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     {
         const ClockScope clock(clocks.Of(RunThread::TableWriter));
-        ok = WriteSet(argv[first + 1], points, small, clocks);
+        ok = WriteSet(argv[first + 1], points, small, tuples, clocks);
     }
     if (timed) {
         RunTimings timings;
