@@ -1,6 +1,5 @@
 #include "IoThread.h"
 
-#include "CacheEvict.h"
 #include "FileOps.h"
 #include "ThreadClock.h"
 
@@ -72,14 +71,11 @@ WriteJob* IoThread::TakeLocked(const IoChannel* channel) {
     return nullptr;
 }
 
-void IoThread::Write(WriteJob& job, bool evict) {
+void IoThread::Write(WriteJob& job) {
     IoChannel& channel = *job.channel;
     // A file that failed once is not written further.
     const bool written = !channel.failed.load(std::memory_order_relaxed) &&
                          WriteFully(channel.fd, job.data, job.size, job.offset);
-    if (evict) {
-        EvictFromCaches(job.data, job.size);
-    }
     if (!written) {
         channel.failed.store(true);
         if (channel.runFailed != nullptr) {
@@ -88,9 +84,9 @@ void IoThread::Write(WriteJob& job, bool evict) {
     }
 }
 
-void IoThread::WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job, bool evict) {
+void IoThread::WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job) {
     lock.unlock();
-    Write(job, evict);
+    Write(job);
     lock.lock();
     job.queued = false;
     job.channel->busy = false;
@@ -114,7 +110,7 @@ template <typename Written> void IoThread::WaitFor(IoChannel& channel, Written w
             done_.wait(lock);
             continue;
         }
-        WriteTaken(lock, *job, false);
+        WriteTaken(lock, *job);
     }
 }
 
@@ -132,7 +128,7 @@ bool IoThread::HelpOne() noexcept {
     if (job == nullptr) {
         return false;
     }
-    WriteTaken(lock, *job, false);
+    WriteTaken(lock, *job);
     return true;
 }
 
@@ -152,7 +148,7 @@ void IoThread::Loop() {
         if (job == nullptr) {
             return; // stopping, and nothing is left to write
         }
-        WriteTaken(lock, *job, true);
+        WriteTaken(lock, *job);
     }
 }
 
