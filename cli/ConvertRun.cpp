@@ -11,6 +11,7 @@
 #include "Columns.h"
 #include "Crs.h"
 #include "Signals.h"
+#include "ThreadTimes.h"
 
 namespace varnoke::cli {
 namespace {
@@ -153,6 +154,10 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
             messages.Progress(progress);
         };
     }
+    RunTimings timings;
+    if (ThreadTimesWanted()) {
+        run.timings = &timings;
+    }
     RunResult result;
     {
         const InterruptScope interrupts;
@@ -164,6 +169,9 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
                                messages.AsUserMessage());
     }
     messages.EndProgress();
+    for (const std::string& line : ThreadTimesLines(timings)) {
+        messages.Show(line);
+    }
 
     const bool wroteSet =
         result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ThreadClock.h"
+
 namespace varnoke {
 
 BatchQueue::BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::size_t recordLength,
@@ -26,6 +28,7 @@ void BatchQueue::WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
                 continue;
             }
         }
+        const TimedSpan waiting(TimedSpan::Kind::Wait);
         changed_.wait(lock);
     }
 }

@@ -22,7 +22,9 @@
 #include "LineReader.h"
 #include "SysFile.h"
 #include "SysInfo.h"
+#include "TableAppend.h"
 #include "TableText.h"
+#include "ThreadClock.h"
 #include "Tokens.h"
 
 namespace varnoke {
@@ -232,10 +234,13 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
 
 class Conversion {
 public:
-    Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options)
+    Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options,
+               RunClocks& clocks)
         : fields_(fields), numeric_(NumericColumns(fields)), message_(message), options_(options),
-          ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), scope_(context_) {
+          ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), clocks_(clocks),
+          scope_(context_) {
         context_.ops = &ops_;
+        context_.io.CountWith(clocks_.Of(RunThread::Io));
         // Room for every file the library keeps open at once, and more.
         context_.open.reserve(16);
     }
@@ -341,6 +346,7 @@ private:
     const UserMessage& message_;
     const RunOptions& options_;
     const FileOps& ops_;
+    RunClocks& clocks_;
     HookContext context_;
     HookScope scope_;
     Verdict verdict_;
@@ -891,30 +897,14 @@ Conversion::TextFault Conversion::CheckText(std::string_view line, bool ascii) c
     return TextFault::None;
 }
 
-// Asks for the cache lines of [data, data + size) ahead of their use.
-void Prefetch(const char* data, std::size_t size) {
-    constexpr std::size_t kLine = 64;
-    for (std::size_t offset = 0; offset < size; offset += kLine) {
-        __builtin_prefetch(data + offset);
-    }
-    __builtin_prefetch(data + size - 1);
-}
-
 bool Conversion::WriteRecords(const Batch& batch, bool points) {
-    const auto length = static_cast<std::size_t>(recordLength_);
-    const char* records = batch.records.data();
-    for (std::size_t r = 0; r < batch.count; ++r) {
-        // A parser filled the batch on another core: ask for the record
-        // after next now, so its lines are here when the library copies it.
-        if (r + 2 < batch.count) {
-            Prefetch(records + (r + 2) * length, length);
-        }
-        if (!DBFWriteTuple(table_, DBFGetRecordCount(table_),
-                           const_cast<char*>(records + r * length)) ||
-            context_.failed) {
-            return false;
-        }
-        if (points && !WritePoint(batch, r)) {
+    // The records are laid out in full: written as they are (see
+    // TableAppend.h).
+    if (!AppendRecords(table_, batch.records.data(), batch.count) || context_.failed) {
+        return false;
+    }
+    for (std::size_t r = 0; points && r < batch.count; ++r) {
+        if (!WritePoint(batch, r)) {
             return false;
         }
     }
@@ -975,7 +965,8 @@ ParseResult Conversion::ConvertLines() {
     std::optional<Worker<std::vector<MarkTally>>> parsers[2];
     for (int p = 0; p < layout.parsers; ++p) {
         parsers[p].emplace(
-            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread] {
+            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread, p] {
+                const ClockScope clock(clocks_.Of(RunThread::Parser, p));
                 return ParseLines(queue, source, batchRecords, writesBuffers);
             },
             [&queue] { queue.Cancel(); });
@@ -984,6 +975,7 @@ ParseResult Conversion::ConvertLines() {
     if (layout.pointWriter) {
         pointWriter.emplace(
             [this, &queue] {
+                const ClockScope clock(clocks_.Of(RunThread::PointWriter));
                 WritePoints(queue);
                 return true;
             },
@@ -1087,8 +1079,18 @@ ParseResult Conversion::ConvertLines() {
 } // namespace
 
 RunResult RunConversion(const RunRequest& request, const UserMessage& message) {
-    Conversion conversion(request.fields, message, request.options);
-    return conversion.Run(request.output, request.input);
+    RunClocks clocks(request.options.timings != nullptr);
+    RunResult result;
+    {
+        // The whole run on this thread, the closing of its threads too.
+        const ClockScope clock(clocks.Of(RunThread::TableWriter));
+        Conversion conversion(request.fields, message, request.options, clocks);
+        result = conversion.Run(request.output, request.input);
+    }
+    if (request.options.timings != nullptr) {
+        clocks.Report(*request.options.timings);
+    }
+    return result;
 }
 
 } // namespace varnoke

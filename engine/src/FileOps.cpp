@@ -8,6 +8,8 @@
 #include <new>
 #include <optional>
 
+#include "ThreadClock.h"
+
 namespace varnoke {
 
 const FileOps& DefaultFileOps() {
@@ -252,7 +254,7 @@ bool BufferedFile::WriteOut(bool here) {
         buffer_ = nullptr; // not this file's to fill until it is written
         return true;
     }
-    if (!sys::WriteFully(channel_.fd, job.data, job.size, job.offset)) {
+    if (!TimedWrite(channel_.fd, job.data, job.size, job.offset)) {
         Fail();
         return false;
     }
@@ -293,7 +295,7 @@ std::size_t BufferedFile::Write(const void* data, std::size_t size) {
     if (size >= kCapacity) {
         // Written at once, after the file's buffers, which it may overlap.
         if (!Drain() || !Allowed(context_, FileOp::Write, path_) ||
-            !sys::WriteFully(channel_.fd, static_cast<const char*>(data), size, position_)) {
+            !TimedWrite(channel_.fd, static_cast<const char*>(data), size, position_)) {
             Fail();
             return 0;
         }

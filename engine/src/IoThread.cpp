@@ -1,6 +1,7 @@
 #include "IoThread.h"
 
-#include "CacheEvict.h"
+#include "SysFile.h"
+#include "ThreadClock.h"
 
 namespace varnoke {
 
@@ -70,14 +71,11 @@ WriteJob* IoThread::TakeLocked(const IoChannel* channel) {
     return nullptr;
 }
 
-void IoThread::Write(WriteJob& job, bool evict) {
+void IoThread::Write(WriteJob& job) {
     IoChannel& channel = *job.channel;
     // A file that failed once is not written further.
     const bool written = !channel.failed.load(std::memory_order_relaxed) &&
-                         sys::WriteFully(channel.fd, job.data, job.size, job.offset);
-    if (evict) {
-        EvictFromCaches(job.data, job.size);
-    }
+                         TimedWrite(channel.fd, job.data, job.size, job.offset);
     if (!written) {
         channel.failed.store(true);
         if (channel.runFailed != nullptr) {
@@ -86,9 +84,9 @@ void IoThread::Write(WriteJob& job, bool evict) {
     }
 }
 
-void IoThread::WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job, bool evict) {
+void IoThread::WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job) {
     lock.unlock();
-    Write(job, evict);
+    Write(job);
     lock.lock();
     job.queued = false;
     job.channel->busy = false;
@@ -108,10 +106,11 @@ template <typename Written> void IoThread::WaitFor(IoChannel& channel, Written w
         // written here rather than waited for.
         WriteJob* job = TakeLocked(&channel);
         if (job == nullptr) {
+            const TimedSpan waiting(TimedSpan::Kind::Wait);
             done_.wait(lock);
             continue;
         }
-        WriteTaken(lock, *job, false);
+        WriteTaken(lock, *job);
     }
 }
 
@@ -129,22 +128,27 @@ bool IoThread::HelpOne() noexcept {
     if (job == nullptr) {
         return false;
     }
-    WriteTaken(lock, *job, false);
+    WriteTaken(lock, *job);
     return true;
 }
 
 void IoThread::Loop() {
+    const ClockScope clock(clock_);
     std::unique_lock lock(mutex_);
     for (;;) {
-        WriteJob* job = nullptr;
-        work_.wait(lock, [&] {
-            job = TakeLocked(nullptr);
-            return job != nullptr || (stopping_ && head_ == nullptr);
-        });
+        WriteJob* job = TakeLocked(nullptr);
+        const auto over = [this] { return stopping_ && head_ == nullptr; };
+        if (job == nullptr && !over()) {
+            const TimedSpan waiting(TimedSpan::Kind::Wait);
+            work_.wait(lock, [&] {
+                job = TakeLocked(nullptr);
+                return job != nullptr || over();
+            });
+        }
         if (job == nullptr) {
             return; // stopping, and nothing is left to write
         }
-        WriteTaken(lock, *job, true);
+        WriteTaken(lock, *job);
     }
 }
 

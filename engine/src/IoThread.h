@@ -8,9 +8,10 @@
 // where two overlap; buffers of different files may be written at once. A
 // file waits for its own buffers only where it must: to reuse one, and to
 // read, flush or close (see BufferedFile); a buffer that no thread has
-// started by then it writes itself. The I/O thread evicts a buffer it wrote
-// from the caches (see CacheEvict.h); the threads that help do not, since
-// on few CPUs that costs more than it saves.
+// started by then it writes itself. A written buffer is left in the
+// caches: the I/O thread is the one the run waits for, and flushing the
+// lines would cost it more than taking them back costs the thread that
+// fills the buffer, which has time to spare.
 //
 // The thread starts with the first buffer handed over, unless the run said
 // it wants none. Where it cannot be started, Submit says so and the file
@@ -27,6 +28,8 @@
 #include "SysFile.h"
 
 namespace varnoke {
+
+struct ThreadClock;
 
 // What one file shares with the I/O thread.
 struct IoChannel {
@@ -61,6 +64,9 @@ public:
     // Whether jobs start the thread (the default). Without it, jobs are
     // written by HelpOne and by their own files. Set before the first job.
     void UseThread(bool use) noexcept { useThread_ = use; }
+    // The clock the thread counts its time on (see ThreadClock.h), or none.
+    // Set before the first job.
+    void CountWith(ThreadClock* clock) noexcept { clock_ = clock; }
 
     // Queues `job`, which must not be queued already, and starts the thread
     // when it is wanted and not running. False when the thread is wanted but
@@ -83,11 +89,11 @@ private:
     // file is being written), of `channel` only unless it is null; taken
     // off the queue, its file marked busy. Under the lock.
     WriteJob* TakeLocked(const IoChannel* channel);
-    // Writes `job`, and evicts it from this thread's caches when `evict`.
-    static void Write(WriteJob& job, bool evict);
+    // Writes `job`.
+    static void Write(WriteJob& job);
     // Writes `job`, taken with TakeLocked, with `lock` let go meanwhile;
     // then marks it written and tells those waiting.
-    void WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job, bool evict);
+    void WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job);
     // Returns once `written` says so, writing `channel`'s jobs here.
     template <typename Written> void WaitFor(IoChannel& channel, Written written);
 
@@ -99,6 +105,7 @@ private:
     WriteJob* tail_ = nullptr;
     bool stopping_ = false;
     bool unavailable_ = false; // the thread could not be started
+    ThreadClock* clock_ = nullptr;
     std::thread thread_;
 };
 

@@ -1,8 +1,11 @@
 // varnoke-convert seen from outside: exit statuses with their messages,
 // --list, column selection, the files it writes and the progress display.
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +190,33 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
         << help.out;
     EXPECT_NE(help.out.find("-s, --skip COLUMN"), std::string::npos);
     EXPECT_EQ(help.err, "");
+}
+
+// With VARNOKE_THREAD_TIMES set (for bench/run --profile), the run ends with
+// one line a thread of its layout, the calling thread's first; without it,
+// with nothing.
+TEST_F(ConvertTest, ThreadTimesShowOneLineAThreadWhenAsked) {
+    Write("wells.txt", kWells);
+    const ProcessResult plain = Run({"-x", "EAST", "-y", "NORTH", "wells.txt", "plain.shp"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+
+    ASSERT_EQ(::setenv("VARNOKE_THREAD_TIMES", "1", 1), 0);
+    const ProcessResult timed = Run({"-x", "EAST", "-y", "NORTH", "wells.txt", "timed.shp"});
+    ::unsetenv("VARNOKE_THREAD_TIMES");
+    EXPECT_EQ(timed.status, 0);
+    const std::regex line(R"(thread times: (table-writer|parser-1|parser-2|point-writer|io))"
+                          R"( seconds=\d+\.\d{4} cpu=\d+\.\d{4} waited=\d+\.\d{4} waits=\d+)"
+                          R"( writing=\d+\.\d{4})");
+    std::vector<std::string> names;
+    std::istringstream lines(timed.err);
+    for (std::string text; std::getline(lines, text);) {
+        EXPECT_TRUE(std::regex_match(text, line)) << text;
+        names.push_back(text.substr(14, text.find(' ', 14) - 14));
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "table-writer");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "table-writer"), 1);
 }
 
 // --- Column selection, read back from the files ------------------------------

@@ -53,15 +53,17 @@ protected:
         std::vector<std::string> files; // .shp, .shx, .dbf, .cpg, .LOG
     };
 
-    Run Convert(const std::string& input, const std::string& base) {
+    Run Convert(const std::string& input, const std::string& base, RunTimings* timings = nullptr) {
         messages.clear();
         Run run;
+        RunOptions options;
+        options.timings = timings;
         run.result = RunConversion(
             {.output = Path(base + ".shp"),
              .input = input,
              .fields = MakeFields(
                  {{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}, {"COUNT", "I"}}),
-             .options = {}},
+             .options = options},
             Recorder());
         run.messages = messages;
         for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
@@ -92,6 +94,51 @@ TEST_P(ThreadLayoutTest, BothLayoutsLeaveTheSameSet) {
     ASSERT_EQ(many.files.size(), few.files.size());
     for (std::size_t i = 0; i < few.files.size(); ++i) {
         EXPECT_TRUE(many.files[i] == few.files[i]) << "file " << i << " differs";
+    }
+}
+
+// With RunOptions::timings the run names each thread of its layout, the
+// calling thread first, and counts what the thread did; the set is the one
+// a run without it leaves.
+TEST_F(ThreadLayoutTest, TimingsNameEachThreadOfTheLayout) {
+    const std::string input = Write("in.txt", Table("", 0));
+    const Run plain = Convert(input, "plain");
+    struct Layout {
+        int cpus;
+        std::vector<RunThread> threads;
+    };
+    const std::vector<Layout> layouts = {
+        {2, {RunThread::TableWriter, RunThread::Parser}},
+        {4,
+         {RunThread::TableWriter, RunThread::Parser, RunThread::Parser, RunThread::PointWriter,
+          RunThread::Io}},
+    };
+    for (const Layout& layout : layouts) {
+        if (UsableCpus() < layout.cpus) {
+            continue; // the two-CPU layout is checked on every machine
+        }
+        SCOPED_TRACE(layout.cpus);
+        RunTimings timings;
+        Run timed;
+        OnCpus(layout.cpus,
+               [&] { timed = Convert(input, "timed" + std::to_string(layout.cpus), &timings); });
+        EXPECT_EQ(timed.result.outcome, RunOutcome::Completed);
+        EXPECT_TRUE(timed.files == plain.files);
+        std::vector<RunThread> threads;
+        for (const ThreadTiming& timing : timings.threads) {
+            threads.push_back(timing.thread);
+            EXPECT_GT(timing.seconds, 0.0);
+            EXPECT_LE(timing.cpu, timing.seconds + 0.001);
+            EXPECT_LE(timing.waited + timing.writing, timing.seconds + 0.001);
+            EXPECT_GE(timing.waits, 0);
+        }
+        EXPECT_EQ(threads, layout.threads);
+        // Some thread made the write calls, at least those of the close.
+        double writing = 0;
+        for (const ThreadTiming& timing : timings.threads) {
+            writing += timing.writing;
+        }
+        EXPECT_GT(writing, 0.0);
     }
 }
 

@@ -164,6 +164,28 @@ enum class DecimalChoice {
     Point, // every numeric column with the decimal point
 };
 
+// The threads of a run (see RunTimings): the one that called RunConversion,
+// which writes the attribute table; the parsers of the input; the writer of
+// the points; and the thread that makes the files' write calls. Which of
+// them a run has depends on the CPUs it may use.
+enum class RunThread { TableWriter, Parser, PointWriter, Io };
+
+// How one thread of a run spent it, in seconds.
+struct ThreadTiming {
+    RunThread thread = RunThread::TableWriter;
+    double seconds = 0; // from its start to its end (the calling thread: the whole run)
+    double cpu = 0;     // of those, on a processor
+    double waited = 0;  // blocked until another thread had a batch or a buffer for it
+    long waits = 0;
+    double writing = 0; // in the system's write calls
+};
+
+// Measures a run's threads, for benchmarks; counting costs two clock reads
+// a wait.
+struct RunTimings {
+    std::vector<ThreadTiming> threads; // the calling thread first
+};
+
 struct RunOptions {
     // Called after each block of input has been converted, and once at the
     // end. Without it the run does no progress work at all.
@@ -184,6 +206,9 @@ struct RunOptions {
     // The text of the set's .prj (its coordinate system); none is written
     // when it is empty, and an old one is then left alone.
     std::string prj;
+    // Filled with how the run's threads spent it, when set; without it the
+    // run counts nothing.
+    RunTimings* timings = nullptr;
 };
 
 // How a run ended. What each leaves on disk is said at RunConversion.
