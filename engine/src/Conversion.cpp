@@ -353,10 +353,22 @@ private:
                                       bool writesBuffers);
     bool ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
     void ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
-    void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const;
-    // False when the X or the Y cell is empty.
+    void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const {
+        if (plainTabs_) {
+            ParseBatchAs<true>(batch, source, state);
+        } else {
+            ParseBatchAs<false>(batch, source, state);
+        }
+    }
+    // `kPlainTabs`: the table is read by the plain TAB rules, whose cells
+    // are never empty and whose records are lines.
+    template <bool kPlainTabs>
+    void ParseBatchAs(Batch& batch, LineSource& source, ParserState& state) const;
+    // False when the X or the Y cell is empty (only `kEmptyCells` may be);
+    // `plain` false when some number cell is not a plain number.
+    template <bool kEmptyCells>
     bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
-                      double* point) const;
+                      double* point, bool& plain) const;
     // Counts a numeric column's cell that is not a plain number.
     static void NoteOddCell(Batch& batch, std::size_t field, std::string_view cell, long line) {
         if (batch.odd.size() <= field) {
@@ -915,7 +927,8 @@ void Conversion::ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch
     bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
 }
 
-void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state) const {
+template <bool kPlainTabs>
+void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& state) const {
     const std::size_t fieldCount = fields_.size();
     const auto length = static_cast<std::size_t>(recordLength_);
     // After a line that stops the run, the lines are only looked at: the
@@ -928,10 +941,10 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
     const std::string_view text(batch.text.data(), batch.text.size());
     const std::size_t asciiEnd = form_.text.provisional ? AsciiPrefix(text) : 0;
     std::size_t begin = 0;
+    const bool spans = !kPlainTabs && !batch.starts.empty(); // records may span lines
     for (std::size_t k = 0; k < batch.ends.size(); ++k) {
         const std::string_view line(batch.text.data() + begin, batch.ends[k] - begin);
         begin = batch.ends[k];
-        const bool spans = !batch.starts.empty();
         const long lineNumber =
             spans ? batch.starts[k].line : batch.firstLine + static_cast<long>(k);
         const bool ascii = batch.ends[k] <= asciiEnd;
@@ -943,7 +956,7 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
         if (lineNumber == 1 || line.empty()) {
             continue; // the header, or an empty line
         }
-        if (plainTabs_) {
+        if constexpr (kPlainTabs) {
             SplitLine(line, fieldCount, tokens);
         } else {
             if (state.unquoted.size() < line.size()) {
@@ -962,6 +975,7 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
         // with a point that no reader could place.
         StopKind kind = StopKind::Cells;
         bool stops = tokens.size() != fieldCount;
+        bool plain = true;
         if (spans && batch.starts[k].open) {
             kind = StopKind::OpenQuote;
             stops = true;
@@ -972,7 +986,7 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
             }
             char* record = batch.records.data() + batch.count * length;
             double* point = batch.coordinates.data() + batch.count * 2;
-            const bool given = FormatRecord(tokens, state, record, point);
+            const bool given = FormatRecord<!kPlainTabs>(tokens, state, record, point, plain);
             if (Tallying()) {
                 TallyLine(tokens, lineNumber, state.numeric, &state.seen, state.tallies);
             }
@@ -986,9 +1000,11 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
         }
         if (!stops) {
             ++batch.count;
-            for (const std::size_t i : state.numeric) {
-                if (!state.seen[i].plain) {
-                    NoteOddCell(batch, i, tokens[i], lineNumber);
+            if (!plain) {
+                for (const std::size_t i : state.numeric) {
+                    if (!state.seen[i].plain) {
+                        NoteOddCell(batch, i, tokens[i], lineNumber);
+                    }
                 }
             }
             continue;
@@ -1014,21 +1030,25 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
 
 // False for an empty coordinate cell; with a column of its own (keep-xy),
 // stores the cell there as a Float column stores it.
+template <bool kEmptyCells>
 bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell, char* record, char* scratch) {
-    if (plan.width != 0 && !cell.empty()) {
+    const bool given = !kEmptyCells || !cell.empty();
+    if (plan.width != 0 && given) {
         FormatColumnValue(FieldKind::Float, plan.mark, cell, plan.width, record + plan.offset,
                           scratch);
     }
-    return !cell.empty();
+    return given;
 }
 
+template <bool kEmptyCells>
 bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state,
-                              char* record, double* point) const {
+                              char* record, double* point, bool& plain) const {
     point[0] = 0.0;
     point[1] = 0.0;
     std::memset(record, ' ', static_cast<std::size_t>(recordLength_));
     char* scratch = state.scratch.data();
     bool given = true;
+    bool numbers = true; // every number cell a plain number
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const ColumnPlan& plan = state.plans[i];
         switch (plan.role) {
@@ -1036,11 +1056,13 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
             break;
         case FieldRole::X:
             point[0] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
-            given = given && KeepCoordinate(plan, tokens[i], record, scratch);
+            numbers = numbers && state.seen[i].plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], record, scratch) && given;
             break;
         case FieldRole::Y:
             point[1] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
-            given = given && KeepCoordinate(plan, tokens[i], record, scratch);
+            numbers = numbers && state.seen[i].plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], record, scratch) && given;
             break;
         case FieldRole::Attribute:
             if (plan.kind == FieldKind::String) {
@@ -1048,15 +1070,17 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
                 const std::string_view token = tokens[i];
                 std::memcpy(record + plan.offset, token.data(),
                             Cut(token, static_cast<std::size_t>(plan.width)));
-            } else if (!tokens[i].empty()) { // an empty cell stays blank
+            } else if (!kEmptyCells || !tokens[i].empty()) { // an empty cell stays blank
                 FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width, record + plan.offset,
                                   scratch, &state.seen[i]);
+                numbers = numbers && state.seen[i].plain;
             } else {
                 state.seen[i] = MarksSeen{};
             }
             break;
         }
     }
+    plain = numbers;
     return given;
 }
 
