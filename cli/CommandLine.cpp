@@ -30,7 +30,8 @@ where no column has that name, its position (1 is the first column); write
 // After the options.
 constexpr const char* kFooter =
     R"(X and Y columns are stored as coordinates (Float), not as attributes; without
---x or --y that coordinate is 0. The output files must not exist yet.
+--x or --y that coordinate is 0. The output files must not exist yet, unless
+--overwrite is given.
 
 Exit status:
   0  the conversion completed
@@ -222,6 +223,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--quotes", quotes,
                  "a cell that starts with \" runs to the matching \" (\"\" for a quote inside) "
                  "and may hold separators and line breaks; the quotes are not stored");
+    app.add_flag("--overwrite", options.overwrite,
+                 "replace an existing set of OUTPUT's name, once the conversion has one to "
+                 "write (completed or stopped)");
     app.add_flag("--keep-xy", options.keepXY,
                  "also store the X and Y columns as Float attributes under their names");
     app.add_flag("-l,--list", list,

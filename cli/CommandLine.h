@@ -33,8 +33,9 @@ struct ConvertOptions {
     DecimalChoice decimal = DecimalChoice::ByColumn;
     // How the lines divide into cells: --separator, --empty-cells, --quotes.
     TableFormat format;
-    bool keepXY = false; // --keep-xy
-    bool quiet = false;  // no progress display
+    bool keepXY = false;    // --keep-xy
+    bool overwrite = false; // --overwrite
+    bool quiet = false;     // no progress display
 };
 
 struct CommandLine {

@@ -145,6 +145,7 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     run.decimal = options.decimal;
     run.format = options.format;
     run.keepXY = options.keepXY;
+    run.overwrite = options.overwrite;
     run.fileOps = fileOps;
     // The run converts the table whose header gave the columns, or none.
     run.expectedInput = &table.identity;
@@ -172,6 +173,12 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
         result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;
     if (!options.quiet && wroteSet) {
         ReportMixedColumns(result, names, messages);
+    }
+    if (result.outcome == RunOutcome::Refused && !result.existingFile.empty()) {
+        messages.Note(options.overwrite
+                          ? result.existingFile + " exists without its .shp: another conversion "
+                                                  "may be writing this set"
+                          : result.existingFile + " exists; --overwrite replaces the set");
     }
     if (result.outcome == RunOutcome::Refused && result.line != 0) {
         // A table whose characters refused it: where that shows first.

@@ -425,6 +425,7 @@ private:
     long stoppedLine_ = 0;
     long refusalLine_ = 0;
     std::string errorLine_;
+    std::string existingFile_;  // refused because it exists
     BatchEnd stop_;             // what stopped the run
     std::vector<OddCells> odd_; // per field
     std::vector<MixedMarkColumn> mixed_;
@@ -467,6 +468,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         break;
     case RunOutcome::Refused:
         result.line = refusalLine_;
+        result.existingFile = existingFile_;
         break;
     case RunOutcome::Declined:
         break;
@@ -629,10 +631,22 @@ void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long lin
 bool Conversion::CheckNames() {
     // Names differ in case here, so test both the names given to the library
     // and the lower-case files it would create: an existing set is never
-    // overwritten. A dangling link counts: something has that name.
+    // overwritten, unless the run is to replace it. A dangling link counts:
+    // something has that name.
     for (const char* extension : {".SHP", ".DBF", ".shp", ".dbf"}) {
-        if (NameExists(base_ + extension)) {
+        const std::string name = base_ + extension;
+        if (!options_.overwrite && NameExists(name)) {
+            existingFile_ = name;
             return Refuse(msg::kShpExists);
+        }
+        // The set replaced is renamed aside: a folder cannot be, nor can the
+        // input lose its name.
+        if (options_.overwrite && IsSameFile(input_, name)) {
+            return Refuse(msg::kInputIsOutput);
+        }
+        if (options_.overwrite && !NameReplaceable(name)) {
+            return Refuse(extension[1] == 'S' || extension[1] == 's' ? msg::kCannotCreateShp
+                                                                     : msg::kCannotCreateDbf);
         }
     }
     // Publishing replaces these names; an input among them would lose its
@@ -787,18 +801,38 @@ void Conversion::Finish() {
     if (!WriteWhole(SetFile::Log, log)) {
         return (void)Fail(msg::kCannotWrite);
     }
+    // An older set to be replaced is renamed aside first, and back again
+    // where the new one cannot be published.
+    if (options_.overwrite) {
+        switch (set_->SetAsideOld()) {
+        case OutputSet::SetAside::Done:
+            break;
+        case OutputSet::SetAside::Taken:
+            existingFile_ =
+                NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf) : base_ + ".DBF";
+            return (void)Refuse(msg::kShpExists); // another run is publishing this set
+        case OutputSet::SetAside::Failed:
+            return (void)Fail(msg::kCannotWrite);
+        }
+    }
     switch (set_->PublishSet()) {
     case OutputSet::Publication::Done:
         break;
     case OutputSet::Publication::NameTaken:
+        set_->RestoreOld();
+        existingFile_ = NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf)
+                                                             : set_->Name(SetFile::Shp);
         return (void)Refuse(msg::kShpExists); // another run got there first
     case OutputSet::Publication::Failed:
+        set_->RestoreOld();
         return (void)Fail(msg::kCannotWrite);
     }
     if (!set_->PublishLog()) {
         set_->Withdraw();
+        set_->RestoreOld();
         return (void)Fail(msg::kCannotWrite);
     }
+    set_->RemoveOld();
     if (options_.progress) {
         ReportProgress();
     }
