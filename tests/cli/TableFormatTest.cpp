@@ -1,7 +1,7 @@
 // varnoke-convert and the tables people have: empty cells, quoted cells,
-// other separators, X and Y kept as attributes, and what the run says of a
-// stopping line and of cells that are not plain numbers. Each table is read
-// back through GDAL.
+// other separators, X and Y kept as attributes, what the run says of a
+// stopping line and of cells that are not plain numbers, and converting
+// again into the same names. Each table is read back through GDAL.
 #include <string>
 #include <vector>
 
@@ -199,6 +199,28 @@ TEST_F(ConvertTest, AnUnknownSeparatorIsACommandLineError) {
     EXPECT_EQ(run.err, "varnoke-convert: --separator :: give , ; | or TAB, or comma, semicolon, "
                        "pipe or tab\nRun with --help for more information.\n");
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+}
+
+TEST_F(ConvertTest, OverwriteReplacesTheSetOfTheRunBefore) {
+    Write("old.txt", "NAME\tEAST\tNORTH\nold\t1\t2\nold\t3\t4\n");
+    Write("new.txt", "NAME\tEAST\tNORTH\nnew\t5\t6\n");
+    ASSERT_EQ(Run(With(kXY, {"--crs", "EPSG:4326", "old.txt", "out.shp"})).status, 0);
+    const ProcessResult again = Run(With(kXY, {"new.txt", "out.shp"}));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Shp file is already exist.\n"
+                         "varnoke-convert: out.shp exists; --overwrite replaces the set\n");
+    const ProcessResult replaced = Run(With(kXY, {"--overwrite", "new.txt", "out.shp"}));
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(replaced.err, "");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: 1\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"old.txt", "new.txt", "out.shp", "out.shx",
+                                                "out.dbf", "out.cpg", "out.LOG"}));
+    if (!HaveOgrInfo()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
+    }
+    const std::string info = OgrInfo({"-al", "-q"}, "out.shp");
+    EXPECT_NE(info.find("  NAME (String) = new\n  POINT (5 6)\n"), std::string::npos) << info;
+    EXPECT_EQ(info.find("old"), std::string::npos) << info;
 }
 
 } // namespace
