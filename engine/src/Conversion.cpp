@@ -701,6 +701,22 @@ void Conversion::AddNotes() {
     const auto shown = [&charset](std::string_view bytes) {
         return charset.convert ? std::string(bytes) : DecodeToUtf8(bytes, charset);
     };
+    // A header of one column that holds a separator of another kind is
+    // likely a table of that kind: its cause comes first.
+    if (plainTabs_ && fields_.size() == 1) {
+        const std::string& name = fields_[0].name;
+        const std::size_t mark = name.find_first_of(",;|");
+        if (mark != std::string::npos) {
+            const char separator = name[mark];
+            notes_.insert(notes_.begin(), "The header has one column, \"" + shown(name) +
+                                              "\": where the cells are separated by " +
+                                              (separator == ','   ? "commas"
+                                               : separator == ';' ? "semicolons"
+                                                                  : "pipes") +
+                                              ", varnoke-convert --separator " +
+                                              std::string(1, separator) + " reads them.");
+        }
+    }
     for (std::size_t i = 0; i < odd_.size() && i < plan_.size(); ++i) {
         const OddCells& odd = odd_[i];
         if (odd.count == 0) {
