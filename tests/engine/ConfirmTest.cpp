@@ -138,5 +138,24 @@ TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
     EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: B\t\t3\tx\ty\nRecord Count: -1\n");
 }
 
+TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
+    // CP1252: 0xB0 is the degree sign, 0xFC the u with diaeresis.
+    RunOptions options;
+    options.text.encoding = "CP1252";
+    const RunResult result =
+        RunConversion({.output = Path("out.shp"),
+                       .input = Write("in.txt", "NAME\tEAST\tN\xFC\n"
+                                                "A\t1\t2\n"
+                                                "B\t1\t51\xB0"
+                                                "28'N\n"),
+                       .fields = {kName, kEast, Field("N\xFC", true, false, true)},
+                       .options = options},
+                      Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
+    EXPECT_EQ(result.notes, std::vector<std::string>{"N\xC3\xBC: 1 cell was not a plain number; "
+                                                     "line 3, \"51\xC2\xB0"
+                                                     "28'N\", was read as 5128"});
+}
+
 } // namespace
 } // namespace varnoke::test
