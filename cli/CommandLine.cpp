@@ -276,7 +276,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     const bool hasOutput = outputOption->count() > 0;
     if (list && (hasOutput || !options.columns.empty() || decimalComma || decimalPoint ||
-                 options.crs || options.keepXY)) {
+                 options.crs || options.keepXY || options.overwrite)) {
         return Wrong("--list takes INPUT alone");
     }
     if (!list && !hasOutput) {
