@@ -150,6 +150,9 @@ struct TableForm {
     bool operator==(const TableForm&) const = default;
 };
 
+// The most bytes of a cell a note quotes.
+constexpr std::size_t kQuotedBytes = 60;
+
 // The size past which many readers of a .dbf stop: 2 GB.
 constexpr std::uint64_t kLargeDbf = (std::uint64_t{1} << 31) - 1;
 
@@ -237,7 +240,8 @@ std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount,
     }
     std::string reason = number + " has " + std::to_string(end.stopCells) +
                          " values where the header has " + std::to_string(fieldCount) + ".";
-    if (IsPlainTabs(format) && end.stopText.find("\t\t") != std::string::npos) {
+    if (IsPlainTabs(format) && end.stopCells < fieldCount &&
+        end.stopText.find("\t\t") != std::string::npos) {
         reason += "\nTwo TABs in a row count as one; varnoke-convert --empty-cells reads them as "
                   "an empty cell.";
     }
@@ -727,11 +731,15 @@ void Conversion::AddNotes() {
         char number[64];
         const auto written = std::to_chars(number, number + sizeof number, value);
         const std::string count = std::to_string(odd.count);
+        // A long cell is quoted by its start.
+        const std::size_t kept = Cut(odd.firstText, kQuotedBytes);
+        const std::string cell = shown(std::string_view(odd.firstText).substr(0, kept)) +
+                                 (kept < odd.firstText.size() ? "..." : "");
         notes_.push_back(
             shown(fields_[i].name) + ": " + count +
             (odd.count == 1 ? " cell was not a plain number" : " cells were not plain numbers") +
-            "; line " + std::to_string(odd.firstLine) + ", \"" + shown(odd.firstText) +
-            "\", was read as " + std::string(number, written.ptr));
+            "; line " + std::to_string(odd.firstLine) + ", \"" + cell + "\", was read as " +
+            std::string(number, written.ptr));
     }
     if (charset.cpg.empty()) {
         std::string note = "The table's code page could not be told, so its bytes were kept and no "

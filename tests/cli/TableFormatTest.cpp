@@ -75,6 +75,23 @@ const FormatCase kCases[] = {
      "Line 3 has 2 values where the header has 4.\nout.LOG\n",
      "Erorr Line: B\t4\nRecord Count: -1\n",
      {"POINT (1 2)"}},
+    {"TwoTabsInALineTooLong",
+     "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t3\nB\t4\t\t5\t6\t7\n",
+     kXY,
+     3,
+     "Conversion stopped at line 3. See the LOG file.\n"
+     "Line 3 has 5 values where the header has 4.\nout.LOG\n",
+     "Erorr Line: B\t4\t\t5\t6\t7\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"ALongCellIsQuotedByItsStart",
+     "NAME\tEAST\tNORTH\nA\t1\t2 metres above the sea, as the survey of 1911 measured it at the "
+     "old mill\n",
+     kXY,
+     0,
+     "NORTH: 1 cell was not a plain number; line 2, \"2 metres above the sea, as the survey of "
+     "1911 measured it at...\", was read as 21911\n",
+     "Record Count: 1\n",
+     {"POINT (1 21911)"}},
     {"EmptyCellsStoredBlank",
      "NAME\tEAST\tNORTH\tDEPTH\tN\nA\t1\t2\t\t\n\t3\t4\t5\t6\n",
      With(kXY, {"--empty-cells", "-f", "DEPTH", "-i", "N"}),
