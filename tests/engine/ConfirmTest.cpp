@@ -126,16 +126,16 @@ TEST_F(TempDirTest, WithoutConfirmAMissingCoordinateIsNoted) {
 
 TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
     const RunResult result = RunConversion({.output = Path("out.shp"),
-                                            .input = Write("in.txt", kTable + "B\t\t3\tx\ty\n"),
+                                            .input = Write("in.txt", kTable + "B\t\t3\n"),
                                             .fields = {kName, kEast, kNorth},
                                             .options = {}},
                                            Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Stopped);
     EXPECT_EQ(StoppedMessage(result.line), "Conversion stopped at line 3. See the LOG file.");
     EXPECT_EQ(result.stopReason,
-              "Line 3 has 4 values where the header has 3.\nTwo TABs in a row count as one; "
+              "Line 3 has 2 values where the header has 3.\nTwo TABs in a row count as one; "
               "varnoke-convert --empty-cells reads them as an empty cell.");
-    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: B\t\t3\tx\ty\nRecord Count: -1\n");
+    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: B\t\t3\nRecord Count: -1\n");
 }
 
 TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
