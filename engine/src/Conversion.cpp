@@ -843,7 +843,9 @@ void Conversion::Finish() {
     case OutputSet::Publication::Done:
         break;
     case OutputSet::Publication::NameTaken:
-        set_->RestoreOld();
+        // Another run publishes its set under these names: the old set,
+        // aside, is replaced by that one.
+        set_->RemoveOld();
         existingFile_ = NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf)
                                                              : set_->Name(SetFile::Shp);
         return (void)Refuse(msg::kShpExists); // another run got there first

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,11 +293,20 @@ OutputSet::SetAside OutputSet::SetAsideOld() {
     if (folderFd_ < 0 && !OpenFolder()) {
         return SetAside::Failed;
     }
+    // Another run replacing a set here finishes first: it would otherwise
+    // set aside files of a set this run is publishing, or put back an old
+    // file over one of them.
+    lockFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX) != 0) {
+        Unlock();
+        return SetAside::Failed;
+    }
     for (const char* extension : {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj"}) {
         const std::string leaf = leaf_ + extension;
         if (aside_.empty() && (extension[1] == 'd' || extension[1] == 'D')) {
             struct stat info {};
             if (::fstatat(folderFd_, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                Unlock();
                 return SetAside::Taken;
             }
         }
@@ -326,6 +336,7 @@ void OutputSet::RestoreOld() {
         RenameWithoutReplacing(it->hidden, it->leaf);
     }
     aside_.clear();
+    Unlock();
 }
 
 void OutputSet::RemoveOld() {
@@ -333,6 +344,14 @@ void OutputSet::RemoveOld() {
         ::unlinkat(folderFd_, old.hidden.c_str(), 0);
     }
     aside_.clear();
+    Unlock();
+}
+
+void OutputSet::Unlock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_); // and with it the lock
+        lockFd_ = -1;
+    }
 }
 
 void OutputSet::Withdraw() {

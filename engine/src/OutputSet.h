@@ -69,7 +69,9 @@ public:
     // both letter cases, and the .shx, .cpg and .prj) are renamed aside
     // under hidden names before the set is published, and removed once it
     // is. A .dbf without a .shp is a set that another run is publishing
-    // (it names the .shp last): that is not replaced.
+    // (it names the .shp last): that is not replaced. Runs that replace a
+    // set in one folder do so one at a time, from here to RestoreOld or
+    // RemoveOld.
     enum class SetAside {
         Done,
         Taken,  // a .dbf without a .shp: nothing was set aside
@@ -113,6 +115,8 @@ private:
         std::string hidden; // its name while aside
     };
     std::vector<Aside> aside_;
+    int lockFd_ = -1; // held while a set is being replaced
+    void Unlock();
     int folderFd_ = -1;
     bool unnamed_ = true; // O_TMPFILE works here
 };
