@@ -253,5 +253,91 @@ TEST_F(TempDirTest, WithoutOverwriteTheRefusalNamesTheFileFound) {
     EXPECT_EQ(result.existingFile, Path("out.SHP"));
 }
 
+// Two runs on one base with an old set, one replacing it: the first waits at
+// one step of publishing while the second runs whole. One set results,
+// whole, and nothing is left aside.
+struct RaceCase {
+    const char* name;
+    bool firstReplaces;
+    bool secondReplaces;
+    const char* waitAt; // the name whose publishing the first waits at
+    bool firstWins;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OverwriteRaceTest : public TempDirTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(OverwriteRaceTest, OneWholeSetResults) {
+    const RaceCase& c = GetParam();
+    // The old set the first run replaces; a plain first run comes to
+    // publish only where none stands.
+    if (c.firstReplaces) {
+        ASSERT_EQ(RunConversion({.output = Path("out.shp"),
+                                 .input = Write("old.txt", Table(5, "old")),
+                                 .fields = Fields(),
+                                 .options = {}},
+                                {})
+                      .outcome,
+                  RunOutcome::Completed);
+    }
+    RunResult second;
+    bool ran = false;
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        if (op == FileOp::Publish && path == Path(c.waitAt) && !ran) {
+            ran = true;
+            RunOptions options;
+            options.overwrite = c.secondReplaces;
+            second = RunConversion({.output = Path("out.shp"),
+                                    .input = Write("second.txt", Table(7, "second")),
+                                    .fields = Fields(),
+                                    .options = options},
+                                   {});
+        }
+        return true;
+    };
+    RunOptions options;
+    options.overwrite = c.firstReplaces;
+    options.fileOps = &ops;
+    const RunResult first = RunConversion({.output = Path("out.shp"),
+                                           .input = Write("first.txt", Table(3, "first")),
+                                           .fields = Fields(),
+                                           .options = options},
+                                          Recorder());
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(first.outcome, c.firstWins ? RunOutcome::Completed : RunOutcome::Refused);
+    EXPECT_EQ(second.outcome, c.firstWins ? RunOutcome::Refused : RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    ASSERT_TRUE(set.opened);
+    const std::size_t points = c.firstWins ? 3 : 7;
+    EXPECT_EQ(set.points.size(), points);
+    ASSERT_EQ(set.records, static_cast<int>(points));
+    for (const auto& row : set.values) {
+        EXPECT_EQ(row[0], c.firstWins ? "first" : "second");
+    }
+    EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 8u * points);
+    std::set<std::string> left;
+    for (const std::string& name : Listing()) {
+        if (!name.ends_with(".txt")) {
+            left.insert(name);
+        }
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"out.shp", "out.shx", "out.dbf", "out.cpg", "out.LOG"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OverwriteRaceTest,
+    ::testing::Values(
+        // The old set is aside; a plain run finds the names free and wins.
+        RaceCase{"PlainRunNamesItsSetFirst", true, false, "out.dbf", false},
+        // The first holds the table's name: the second does not replace a
+        // set that is being published.
+        RaceCase{"ATableBeingPublishedIsNotReplaced", false, true, "out.shp", true},
+        RaceCase{"ATableBeingPublishedIsNotReplacedByItsIndex", false, true, "out.shx", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace varnoke::test
