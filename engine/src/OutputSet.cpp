@@ -38,6 +38,7 @@ OutputSet::OutputSet(const std::string& base, const FileOps& ops) : ops_(ops) {
 }
 
 OutputSet::~OutputSet() {
+    RestoreOld(); // an older set set aside goes back where nothing took its place
     for (File& file : files_) {
         if (file.fd != sys::kNoFile) {
             folder_.Discard(file.fd, file.temporary);
@@ -184,6 +185,59 @@ OutputSet::Publication OutputSet::PublishSet() {
 
 bool OutputSet::PublishLog() {
     return Has(SetFile::Log) && TakeName(SetFile::Log, true) == sys::Error::None;
+}
+
+OutputSet::SetAside OutputSet::SetAsideOld() {
+    if (!folder_.IsOpen() && folder_.Open(folderPath_) != sys::Error::None) {
+        return SetAside::Failed;
+    }
+    // Another run replacing a set here finishes first: it would otherwise
+    // set aside files of a set this run is publishing, or put back an old
+    // file over one of them.
+    if (folder_.Lock() != sys::Error::None) {
+        return SetAside::Failed;
+    }
+    for (const char* extension : {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj"}) {
+        const std::string leaf = leaf_ + extension;
+        if (aside_.empty() && (extension[1] == 'd' || extension[1] == 'D') &&
+            sys::KindAt(JoinPath(folderPath_, leaf)) != sys::NameKind::None) {
+            folder_.Unlock();
+            return SetAside::Taken;
+        }
+        bool moved = false;
+        for (int tries = 0; !moved && tries < kNameTries; ++tries) {
+            // Hidden, and ending in no set extension.
+            std::string hidden = "." + leaf.substr(0, 200) + "-" + RandomSuffix();
+            const sys::Error error = folder_.RenameName(leaf, hidden, true);
+            moved = error == sys::Error::None;
+            if (moved) {
+                aside_.push_back({leaf, std::move(hidden)});
+            } else if (error == sys::Error::NotFound) {
+                break; // the old set has no such file
+            } else if (error != sys::Error::Exists) {
+                RestoreOld();
+                return SetAside::Failed;
+            }
+        }
+    }
+    return SetAside::Done;
+}
+
+void OutputSet::RestoreOld() {
+    // The .shp last, as a set is published.
+    for (auto it = aside_.rbegin(); it != aside_.rend(); ++it) {
+        folder_.RenameName(it->hidden, it->leaf, false);
+    }
+    aside_.clear();
+    folder_.Unlock();
+}
+
+void OutputSet::RemoveOld() {
+    for (const Aside& old : aside_) {
+        folder_.Remove(old.hidden);
+    }
+    aside_.clear();
+    folder_.Unlock();
 }
 
 void OutputSet::Withdraw() {

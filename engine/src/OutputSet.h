@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <varnoke/fileops.h>
 
@@ -69,6 +70,26 @@ public:
     // files.
     void Withdraw();
 
+    // Replacing an older set of the base: its files (the .shp first, so
+    // that no reader pairs an old .shp with a new .dbf; then the .dbf, in
+    // both letter cases, and the .shx, .cpg and .prj) are renamed aside
+    // under hidden names before the set is published, and removed once it
+    // is. A .dbf without a .shp is a set that another run is publishing
+    // (it names the .shp last): that is not replaced. Runs that replace a
+    // set in one folder do so one at a time, from here to RestoreOld or
+    // RemoveOld.
+    enum class SetAside {
+        Done,
+        Taken,  // a .dbf without a .shp: nothing was set aside
+        Failed, // what was set aside is back under its name
+    };
+    SetAside SetAsideOld();
+    // Puts the files set aside back under their names (the publication
+    // failed).
+    void RestoreOld();
+    // Removes the files set aside (the new set has their names).
+    void RemoveOld();
+
 private:
     struct File {
         sys::NativeFile fd = sys::kNoFile;
@@ -92,6 +113,11 @@ private:
     sys::Folder folder_;
     bool unnamed_ = true; // files can be made without a name here
     std::string busy_;
+    struct Aside {
+        std::string leaf;   // its name in the set
+        std::string hidden; // its name while aside
+    };
+    std::vector<Aside> aside_;
 };
 
 } // namespace varnoke

@@ -46,6 +46,14 @@ public:
     Error RemoveIfSame(NativeFile file, const std::string& leaf);
     // Removes the name `leaf`; a folder stays.
     Error Remove(const std::string& leaf);
+    // Renames the name `from` to `to`, never replacing: Exists when `to` is
+    // taken, NotFound when nothing is named `from`. `hidden` marks the file
+    // hidden where the system keeps such a mark (Windows), or clears it.
+    Error RenameName(const std::string& from, const std::string& to, bool hidden);
+    // Waits until no other process holds the folder's lock, then holds it
+    // until Unlock, on this thread.
+    Error Lock();
+    void Unlock();
     // Closes a file of the folder; where it still has the temporary name
     // `temporary` (empty when none), that goes with it.
     void Discard(NativeFile file, const std::string& temporary);
@@ -54,6 +62,7 @@ private:
     bool open_ = false;
     NativeFile handle_ = kNoFile; // the folder itself, where the system opens folders
     std::string path_;            // the folder as the system names it
+    NativeFile lock_ = kNoFile;   // what holds the folder's lock, while held
 };
 
 } // namespace varnoke::sys

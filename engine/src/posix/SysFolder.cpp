@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ Error Result(bool done) {
 } // namespace
 
 Folder::~Folder() {
+    Unlock();
     Close(handle_);
 }
 
@@ -109,6 +111,50 @@ Error Folder::RemoveIfSame(NativeFile file, const std::string& leaf) {
 
 Error Folder::Remove(const std::string& leaf) {
     return Result(::unlinkat(Fd(handle_), leaf.c_str(), 0) == 0);
+}
+
+Error Folder::RenameName(const std::string& from, const std::string& to, bool) {
+    const int folder = Fd(handle_);
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return Error::None;
+    }
+    if (errno != EINVAL) {
+        return LastError();
+    }
+    // No rename that refuses to replace here: take the name only where it
+    // is free.
+    struct stat info {};
+    if (::fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return Error::Exists;
+    }
+    return Result(::renameat(folder, from.c_str(), folder, to.c_str()) == 0);
+}
+
+Error Folder::Lock() {
+    if (lock_ != kNoFile) {
+        return Error::None;
+    }
+    // A descriptor of its own, so that the lock goes with it.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return LastError();
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const Error error = LastError();
+            ::close(fd);
+            return error;
+        }
+    }
+    lock_ = static_cast<NativeFile>(fd);
+    return Error::None;
+}
+
+void Folder::Unlock() {
+    if (lock_ != kNoFile) {
+        ::close(Fd(lock_));
+        lock_ = kNoFile;
+    }
 }
 
 void Folder::Discard(NativeFile file, const std::string& temporary) {

@@ -1,5 +1,6 @@
 #include "SysFolder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -53,7 +54,9 @@ constexpr DWORD kBusyWaitMs = 50;
 
 } // namespace
 
-Folder::~Folder() = default;
+Folder::~Folder() {
+    Unlock();
+}
 
 Error Folder::Open(const std::string& path) {
     const std::wstring name = LongPath(path);
@@ -139,6 +142,75 @@ Error Folder::RemoveIfSame(NativeFile file, const std::string&) {
 Error Folder::Remove(const std::string& leaf) {
     // A reparse point at the name is removed itself, never what it leads to.
     return ::DeleteFileW(InFolder(Wide(path_), leaf).c_str()) ? Error::None : LastError();
+}
+
+Error Folder::RenameName(const std::string& from, const std::string& to, bool hidden) {
+    const std::wstring folder = Wide(path_);
+    const std::wstring target = InFolder(folder, to);
+    // Without MOVEFILE_REPLACE_EXISTING the move never replaces; a reparse
+    // point is moved itself.
+    if (!::MoveFileExW(InFolder(folder, from).c_str(), target.c_str(), 0)) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Error::Exists
+                                                                           : ErrorOf(error);
+    }
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const DWORD marked = hidden ? attributes | FILE_ATTRIBUTE_HIDDEN
+                                    : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+        if (marked != attributes) {
+            ::SetFileAttributesW(target.c_str(), marked);
+        }
+    }
+    return Error::None;
+}
+
+Error Folder::Lock() {
+    if (lock_ != kNoFile) {
+        return Error::None;
+    }
+    // A mutex named after the folder's identity (its volume and index), the
+    // same whatever path names the folder.
+    const HANDLE folder =
+        ::CreateFileW(Wide(path_).c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+        return LastError();
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = ::GetFileInformationByHandle(folder, &info);
+    const DWORD infoError = ::GetLastError();
+    ::CloseHandle(folder);
+    if (!known) {
+        return ErrorOf(infoError);
+    }
+    wchar_t name[64];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\varnoke-folder-%08lx-%08lx%08lx",
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(info.nFileIndexHigh),
+                  static_cast<unsigned long>(info.nFileIndexLow));
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) {
+        return LastError();
+    }
+    const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        const Error error = LastError();
+        ::CloseHandle(mutex);
+        return error;
+    }
+    lock_ = reinterpret_cast<NativeFile>(mutex);
+    return Error::None;
+}
+
+void Folder::Unlock() {
+    if (lock_ != kNoFile) {
+        const HANDLE mutex = Handle(lock_);
+        ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+        lock_ = kNoFile;
+    }
 }
 
 void Folder::Discard(NativeFile file, const std::string&) {
