@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <varnoke/engine.h>
@@ -85,6 +86,15 @@ void ReportUnknownCodePage(const RunResult& result, MessageSink& messages) {
     note += ". Name the table's character set with --encoding, for example --encoding " +
             (likely.empty() ? std::string("CP1252 or --encoding MACINTOSH") : likely.front());
     messages.Note(note);
+}
+
+// Each line of `text` on a line of its own.
+void ShowLines(std::string_view text, MessageSink& messages) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        messages.Show(std::string(text.substr(0, end)));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
 }
 
 } // namespace
@@ -172,20 +182,30 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
         // A table whose characters refused it: where that shows first.
         messages.Note("the first such line is line " + std::to_string(result.line));
     }
+    int status = kExitFailed; // Refused, Failed: the engine has said why
     switch (result.outcome) {
     case RunOutcome::Completed:
-        return kExitCompleted;
+        status = kExitCompleted;
+        break;
     case RunOutcome::Stopped:
         messages.Show(StoppedMessage(result.line));
+        ShowLines(result.stopReason, messages);
         messages.Show(result.logPath);
-        return kExitStopped;
+        status = kExitStopped;
+        break;
     case RunOutcome::Cancelled:
-        return kExitInterrupted; // the engine has said so
+        status = kExitInterrupted; // the engine has said so
+        break;
     case RunOutcome::Refused:
     case RunOutcome::Failed:
-        return kExitFailed; // the engine has said why
+    case RunOutcome::Declined: // not asked: the command line sets no confirm
+        break;
     }
-    return kExitFailed;
+    // What the run has to say of the set it wrote, also with --quiet.
+    for (const std::string& note : result.notes) {
+        ShowLines(note, messages);
+    }
+    return status;
 }
 
 } // namespace varnoke::cli

@@ -157,6 +157,7 @@ void CVarnokeDlg::OnBnClickedOk() {
     case RunOutcome::Cancelled:
     case RunOutcome::Refused:
     case RunOutcome::Failed:
+    case RunOutcome::Declined:
         return; // the run has told the user why; everything stays as it is
     }
     ShowMessage("Complete");

@@ -104,9 +104,11 @@ template <typename Value> std::string Printf(const char* format, Value value) {
 // error) is not recorded.
 class Verdict {
 public:
-    bool Decided() const { return message_ != nullptr; }
+    bool Decided() const { return decided_; }
+    // `message`: what the user is shown, or null for nothing.
     void Decide(RunOutcome outcome, const char* message) {
         if (!Decided()) {
+            decided_ = true;
             outcome_ = outcome;
             message_ = message;
         }
@@ -115,6 +117,7 @@ public:
     const char* Message() const { return message_; }
 
 private:
+    bool decided_ = false;
     RunOutcome outcome_ = RunOutcome::Completed;
     const char* message_ = nullptr;
 };
@@ -211,6 +214,27 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
     return columns;
 }
 
+// Why the line `text`, line `line` of the table, stopped a run whose header
+// has `fieldCount` columns.
+std::string StopReason(long line, std::string_view text, std::size_t fieldCount) {
+    std::size_t count = 0;
+    ForEachToken(text, [&count](std::string_view) {
+        ++count;
+        return true;
+    });
+    const std::string number = std::to_string(line);
+    if (count == fieldCount) {
+        return "Line " + number + " has an X or a Y that is not a finite number.";
+    }
+    std::string reason = "Line " + number + " has " + std::to_string(count) +
+                         " values where the header has " + std::to_string(fieldCount) + ".";
+    if (text.find("\t\t") != std::string_view::npos) {
+        reason += "\nTwo TABs in a row count as one; varnoke-convert --empty-cells reads them as "
+                  "an empty cell.";
+    }
+    return reason;
+}
+
 class Conversion {
 public:
     Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options)
@@ -241,6 +265,7 @@ private:
         return false;
     }
     bool CheckNames();
+    bool ConfirmCoordinates();
     bool CreateSet();
     void CloseSet() {
         if (table_ != nullptr) {
@@ -338,6 +363,7 @@ private:
     long refusalLine_ = 0;
     std::string errorLine_;
     std::vector<MixedMarkColumn> mixed_;
+    std::vector<std::string> notes_;
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
@@ -368,6 +394,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     case RunOutcome::Stopped:
         result.line = stoppedLine_;
         result.mixedColumns = mixed_;
+        result.stopReason = StopReason(stoppedLine_, errorLine_, fields_.size());
         break;
     case RunOutcome::Cancelled:
     case RunOutcome::Failed:
@@ -376,8 +403,11 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     case RunOutcome::Refused:
         result.line = refusalLine_;
         break;
+    case RunOutcome::Declined:
+        break;
     }
     if (result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) {
+        result.notes = notes_;
         const TextForm& text = form_.text;
         result.charset.name = text.sure ? text.charset.name : std::string();
         result.charset.cpg = text.charset.cpg;
@@ -415,7 +445,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     // begins again with what the whole table says, before anything has a
     // name.
     form_ = LookAtStart();
-    if (verdict_.Decided()) {
+    if (verdict_.Decided() || !ConfirmCoordinates()) {
         return;
     }
     for (bool again = true; again;) {
@@ -546,6 +576,28 @@ bool Conversion::CheckNames() {
     }
     if (prj && !NameReplaceable(set_->Name(SetFile::Prj))) {
         return Refuse(msg::kCannotCreatePrj);
+    }
+    return true;
+}
+
+bool Conversion::ConfirmCoordinates() {
+    const auto holds = [this](FieldRole role) {
+        return std::any_of(fields_.begin(), fields_.end(),
+                           [role](const FieldInfo& field) { return RoleOf(field) == role; });
+    };
+    const std::pair<FieldRole, std::pair<const char*, const char*>> axes[] = {
+        {FieldRole::X, {msg::kNoXQuestion, msg::kNoXNote}},
+        {FieldRole::Y, {msg::kNoYQuestion, msg::kNoYNote}}};
+    for (const auto& [role, texts] : axes) {
+        if (holds(role)) {
+            continue;
+        }
+        if (!options_.confirm) {
+            notes_.emplace_back(texts.second);
+        } else if (!options_.confirm(texts.first)) {
+            verdict_.Decide(RunOutcome::Declined, nullptr);
+            return false;
+        }
     }
     return true;
 }

@@ -63,7 +63,7 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, FieldLi
 } // namespace
 
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info, const TextOptions& text) {
+                          TableInfo* info, const TextOptions& text, const TableFormat& /*format*/) {
     FieldList loaded;
     const char* refusal = nullptr;
     try {

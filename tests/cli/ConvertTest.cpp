@@ -67,7 +67,8 @@ const ExitCase kExitCases[] = {
     {"StoppedAtLine",
      {"-x", "EAST", "-y", "NORTH", "short.txt", "short.shp"},
      3,
-     "Conversion stopped at line 4. See the LOG file.\nshort.LOG\n"},
+     "Conversion stopped at line 4. See the LOG file.\nLine 4 has 4 values where the header has "
+     "5.\nshort.LOG\n"},
     {"UnknownOption", {"--colour", "wells.txt", "out.shp"}, 2, "--colour", Match::UsageContaining},
     {"MissingArgument", {"wells.txt", "out.shp", "-x"}, 2, "--x", Match::UsageContaining},
     {"MissingOutput", {"-x", "EAST", "wells.txt"}, 2, Usage("OUTPUT is required")},
@@ -205,6 +206,7 @@ struct ReadBackCase {
     std::vector<std::pair<double, double>> points;
     std::vector<ExpectedColumn> columns;
     std::vector<std::vector<std::string>> records; // values with the padding trimmed
+    std::string err = "";                          // what the run says on standard error
 };
 
 // H\xC3\xB6he is "Höhe" and M\xC3\xBChle "Mühle" in UTF-8.
@@ -246,19 +248,22 @@ const ReadBackCase kReadBackCases[] = {
      {"-x", "EAST", "-y", "EAST", "-s", "NORTH"},
      {{-3.1875, 0}, {13.405, 0}},
      kAllText,
-     kAllTextRecords},
+     kAllTextRecords,
+     "No column is marked Y Coord: every point's Y is 0.\n"},
     {"SkippedXStaysZero",
      kTable,
      {"-x", "EAST", "-s", "EAST", "-y", "NORTH"},
      {{0, 51.4816}, {0, -52.52}},
      kAllText,
-     kAllTextRecords},
+     kAllTextRecords,
+     "No column is marked X Coord: every point's X is 0.\n"},
     {"LaterXColumnWins",
      kTable,
      {"-x", "NORTH", "-x", "EAST"},
      {{51.4816, 0}, {-52.52, 0}},
      kAllText,
-     kAllTextRecords},
+     kAllTextRecords,
+     "No column is marked Y Coord: every point's Y is 0.\n"},
 };
 
 void PrintTo(const ReadBackCase& c, std::ostream* os) {
@@ -281,7 +286,7 @@ TEST_P(ReadBackTest, PointsAndTable) {
 
     const ProcessResult run = Run(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: " + std::to_string(c.points.size()) + "\n");
 
@@ -334,14 +339,21 @@ const TerminalCase kTerminalCases[] = {
      100,
      3,
      true,
-     "Conversion stopped at line 4. See the LOG file.\nshort.LOG\n"},
-    {"Quiet", {"-q", "-x", "EAST", "wells.txt", "out.shp"}, 100, 0, false, ""},
+     "Conversion stopped at line 4. See the LOG file.\nLine 4 has 4 values where the header has "
+     "5.\nshort.LOG\nNo column is marked Y Coord: every point's Y is 0.\n"},
+    {"Quiet",
+     {"-q", "-x", "EAST", "wells.txt", "out.shp"},
+     100,
+     0,
+     false,
+     "No column is marked Y Coord: every point's Y is 0.\n"},
     {"QuietStopped",
      {"--quiet", "-x", "EAST", "short.txt", "short.shp"},
      100,
      3,
      false,
-     "Conversion stopped at line 4. See the LOG file.\nshort.LOG\n"},
+     "Conversion stopped at line 4. See the LOG file.\nLine 4 has 4 values where the header has "
+     "5.\nshort.LOG\nNo column is marked Y Coord: every point's Y is 0.\n"},
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) {

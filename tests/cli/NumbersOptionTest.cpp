@@ -85,10 +85,11 @@ TEST_F(NumbersOptionTest, AColumnWithBothMarksIsNamedUnlessQuiet) {
     EXPECT_EQ(run.err, "varnoke-convert: column 3 \"DEPTH\" has values with a decimal comma "
                        "(first on line 2) and with a decimal point (first on line 3); it was "
                        "read with the decimal point, so values such as the one on line 2 are not "
-                       "the numbers they show\n");
+                       "the numbers they show\n"
+                       "No column is marked Y Coord: every point's Y is 0.\n");
     const ProcessResult quiet = Run({"-q", "-x", "EAST", "-f", "DEPTH", "in.txt", "quiet.shp"});
     EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.err, "No column is marked Y Coord: every point's Y is 0.\n");
 }
 
 } // namespace

@@ -18,6 +18,9 @@ void PrintTo(RunOutcome outcome, std::ostream* os) {
     case RunOutcome::Failed:
         *os << "Failed";
         return;
+    case RunOutcome::Declined:
+        *os << "Declined";
+        return;
     }
     *os << "outcome " << static_cast<int>(outcome);
 }

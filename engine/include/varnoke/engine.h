@@ -82,6 +82,16 @@ inline constexpr const char* kMixedCharsets = "TXT file mixes UTF-8 with another
 inline constexpr const char* kNotInCharset =
     "TXT file has characters that are not in the given character set.";
 
+// What RunOptions::confirm is asked when no column holds the X (or the Y)
+// of the points.
+inline constexpr const char* kNoXQuestion =
+    "No column is marked X Coord: every point's X will be 0. Convert anyway?";
+inline constexpr const char* kNoYQuestion =
+    "No column is marked Y Coord: every point's Y will be 0. Convert anyway?";
+// The note a run without RunOptions::confirm carries instead.
+inline constexpr const char* kNoXNote = "No column is marked X Coord: every point's X is 0.";
+inline constexpr const char* kNoYNote = "No column is marked Y Coord: every point's Y is 0.";
+
 // The lines of a run's .LOG, word for word like the messages above: the
 // misspelt "Erorr" stays, as the logs that programs read have always had it.
 inline constexpr const char* kLogErrorLine = "Erorr Line: %s\n";
@@ -115,6 +125,32 @@ struct TextOptions {
     std::optional<std::string> language;
 };
 
+// What separates the cells of a line.
+enum class Separator { Tab, Comma, Semicolon, Pipe };
+
+// How the lines of a table divide into cells. The default reads a table as
+// the program always has: cells between TABs, a run of TABs one separator,
+// quotes part of the cell.
+struct TableFormat {
+    Separator separator = Separator::Tab;
+    // Every separator separates: two in a row make an empty cell, one at
+    // the start or the end of a line an empty first or last cell.
+    bool emptyCells = false;
+    // A cell that starts with `"` runs to the matching `"`, with `""` for a
+    // quote inside; it may hold separators and line breaks, and the quotes
+    // are not part of its value.
+    bool quotes = false;
+
+    bool operator==(const TableFormat&) const = default;
+};
+
+// The usual form of a table whose cells are separated by `separator`: a
+// separator other than TAB brings empty cells and quotes with it (that is
+// what a comma- or semicolon-separated file means).
+constexpr TableFormat FormatFor(Separator separator) {
+    return {separator, separator != Separator::Tab, separator != Separator::Tab};
+}
+
 // True when `name` names a character set the engine can read.
 bool IsKnownEncoding(const std::string& name);
 
@@ -131,10 +167,12 @@ struct TableInfo {
 std::string NameForDisplay(const std::string& name, const TableInfo& table);
 
 // Reads the column names from the first line of the text file at `path` into
-// `fields`, every column an exported String. False (after showing "TXT File
-// is not found.") when the file cannot be opened; `fields` is then unchanged.
+// `fields`, every column an exported String, its cells read as `format`
+// says. False (after showing "TXT File is not found.") when the file cannot
+// be opened; `fields` is then unchanged.
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info = nullptr, const TextOptions& text = {});
+                          TableInfo* info = nullptr, const TextOptions& text = {},
+                          const TableFormat& format = {});
 
 // How far a run has come; see RunOptions::progress.
 struct ConversionProgress {
@@ -176,6 +214,20 @@ struct RunOptions {
     // The text of the set's .prj (its coordinate system); none is written
     // when it is empty, and an old one is then left alone.
     std::string prj;
+    // How the lines divide into cells (the header's too).
+    TableFormat format;
+    // An existing set of the same base is replaced, once the run has a set
+    // to publish (completed or stopped); a run that does not leaves it as
+    // it was.
+    bool overwrite = false;
+    // The X and Y columns are also stored as Float attributes under their
+    // own names.
+    bool keepXY = false;
+    // Asked, after the names and the table's text are checked and before
+    // anything is created, when no column holds the X (msg::kNoXQuestion)
+    // or the Y (msg::kNoYQuestion) by RoleOf: false ends the run with
+    // RunOutcome::Declined. Unset: the run goes on, and says so in a note.
+    std::function<bool(const std::string& question)> confirm;
 };
 
 // How a run ended. What each leaves on disk is said at RunConversion.
@@ -185,6 +237,7 @@ enum class RunOutcome {
     Cancelled, // RunOptions::cancel stopped it
     Refused,   // it did not begin: a wrong field list, input or output
     Failed,    // writing or reading failed, or memory ran out
+    Declined,  // RunOptions::confirm answered false: nothing was created or shown
 };
 
 // A numeric column whose values show both decimal marks. It is read with
@@ -227,6 +280,14 @@ struct RunResult {
     std::vector<MixedMarkColumn> mixedColumns;
     // Completed and Stopped: the table's character set.
     CharsetReport charset;
+    // What the user should know of a run that completed or stopped, each a
+    // whole UTF-8 text to be said once after the run (cells it quotes are
+    // decoded from the table's character set).
+    std::vector<std::string> notes;
+    // Stopped: why the line stopped the run, to be shown after
+    // StoppedMessage: "Line 2 has 4 values where the header has 5.", and a
+    // second line where that comes of two TABs in a row.
+    std::string stopReason;
 };
 
 // What a run converts, and where to.
