@@ -1,6 +1,9 @@
 #include "VarnokeDlg.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "DialogWindow.h"
 #include "MainDialog.h"
@@ -145,23 +148,58 @@ void CVarnokeDlg::OnBnClickedOk() {
         const WorkScope work(Window());
         RunOptions options;
         options.progress = [this](const ConversionProgress&) { Window().KeepWindowAlive(); };
+        // What the user can still mend (no X or Y column) is asked here,
+        // from inside the run, after every check that comes before it.
+        options.confirm = [this](const std::string& question) {
+            return Prompts::Ask(this, question);
+        };
         result = RunConversion(
             {.output = shpPath, .input = txtPath, .fields = fields, .options = options}, Message());
     }
     switch (result.outcome) {
     case RunOutcome::Completed:
-        break;
-    case RunOutcome::Stopped:
-        ShowMessage(StoppedMessage(result.line));
+        ShowMessage("Complete");
+        ShowNotes(result);
+        OnOK();
         return;
+    case RunOutcome::Stopped: {
+        std::string text = StoppedMessage(result.line);
+        if (!result.stopReason.empty()) {
+            text += "\n" + result.stopReason;
+        }
+        ShowMessage(text);
+        ShowNotes(result);
+        return;
+    }
     case RunOutcome::Cancelled:
     case RunOutcome::Refused:
     case RunOutcome::Failed:
     case RunOutcome::Declined:
-        return; // the run has told the user why; everything stays as it is
+        return; // the run has told the user why, or the user said No
     }
-    ShowMessage("Complete");
-    OnOK();
+}
+
+void CVarnokeDlg::ShowNotes(const RunResult& result) {
+    std::vector<std::string> notes = result.notes;
+    // Without a .cpg a GIS reader guesses the names' and values' characters.
+    if (result.charset.cpg.empty()) {
+        std::string note = "The table's character set could not be told: its bytes were kept as "
+                           "they are, and no .cpg was written";
+        const std::vector<std::string>& likely = result.charset.likely;
+        const std::size_t named = std::min<std::size_t>(likely.size(), 3);
+        for (std::size_t i = 0; i < named; ++i) {
+            note += (i == 0 ? ". It is likely " : i + 1 == named ? " or " : ", ") + likely[i];
+        }
+        notes.push_back(note + ".");
+    }
+    if (notes.empty()) {
+        return;
+    }
+    std::string text;
+    for (const std::string& note : notes) {
+        text += (text.empty() ? "" : "\n\n") + note;
+    }
+    ShowMessage(text);
 }
 
 } // namespace varnoke

@@ -34,6 +34,8 @@ private:
     // The user message, for the dialog and for the engine it calls.
     void ShowMessage(const std::string& text);
     UserMessage Message();
+    // What the run has to say of the set it wrote, in one message box.
+    void ShowNotes(const RunResult& result);
 
     CEdit m_editShp;
     CEdit m_editTxt;

@@ -147,6 +147,7 @@ struct OkCase {
     Texts messages;
     Texts cursors;
     bool ends;
+    int questions; // asked before the run creates anything, each answered Yes
 
     friend void PrintTo(const OkCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -171,8 +172,12 @@ TEST_P(Ok, MessagesAndEnd) {
     const std::string txtBox = f->Text(IDC_EDIT_TXT);
     const FieldList fields = f->dialog->Fields();
     f->user.messages.clear();
+    f->user.events.clear();
+    f->user.SetNextAnswer(true);
+    f->user.SetNextAnswer(true);
     f->Click(win::kIdOk);
     EXPECT_EQ(f->user.messages, c.messages);
+    EXPECT_EQ(f->user.events.size(), c.messages.size() + std::size_t(c.questions));
     EXPECT_EQ(f->user.cursors, c.cursors);
     EXPECT_FALSE(test::BusyCursorShows());
     EXPECT_EQ(f->Open(), !c.ends);
@@ -197,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                {"At least one field have to be specified for exporting."},
                {"busy"},
-               false},
+               false,
+               0},
         OkCase{"FieldsLoadedTxtBoxEmpty",
                true,
                kTable,
@@ -206,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                {"TXT file is not found."},
                {"busy"},
-               false},
+               false,
+               0},
         OkCase{"OutputExists",
                true,
                kTable,
@@ -215,27 +222,160 @@ INSTANTIATE_TEST_SUITE_P(
                true,
                {"Shp file is already exist."},
                {"busy"},
-               false},
-        OkCase{"FullRun", true, kTable, false, false, false, {"Complete"}, {"normal"}, true},
+               false,
+               0},
+        OkCase{"FullRun", true, kTable, false, false, false, {"Complete"}, {"normal"}, true, 2},
         OkCase{"LineWithAValueMissing",
                true,
                "A\tB\tC\n1\t2\t3\n4\t5\n6\t7\t8\n",
                false,
                false,
                false,
-               {"Conversion stopped at line 3. See the LOG file."},
+               {"Conversion stopped at line 3. See the LOG file.\n"
+                "Line 3 has 2 values where the header has 3."},
                {"normal"},
-               false},
+               false,
+               2},
         OkCase{"LineWithAValueTooMany",
                true,
                "A\tB\n1\t2\n3\t4\n5\t6\t7\n",
                false,
                false,
                false,
-               {"Conversion stopped at line 4. See the LOG file."},
+               {"Conversion stopped at line 4. See the LOG file.\n"
+                "Line 4 has 3 values where the header has 2."},
                {"normal"},
-               false}),
+               false,
+               2},
+        OkCase{"LineWithTwoTabsInARow",
+               true,
+               "A\tB\tC\n1\t2\t3\n4\t\t6\n",
+               false,
+               false,
+               false,
+               {"Conversion stopped at line 3. See the LOG file.\n"
+                "Line 3 has 2 values where the header has 3.\n"
+                "Two TABs in a row count as one; varnoke-convert --empty-cells reads them as an "
+                "empty cell."},
+               {"normal"},
+               false,
+               2}),
     [](const testing::TestParamInfo<OkCase>& info) { return std::string(info.param.name); });
+
+// A table without an X (or a Y) column is asked about at OK, from inside the
+// run: after every refusal that comes before it and before anything is
+// created. No leaves the dialog open with nothing made; Yes converts.
+struct QuestionCase {
+    const char* name;
+    bool markX, markY;
+    bool outputExists;
+    std::vector<bool> answers;
+    Texts events;
+    bool ends;
+    friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::string kNoX = "No column is marked X Coord: every point's X will be 0. Convert anyway?";
+const std::string kNoY = "No column is marked Y Coord: every point's Y will be 0. Convert anyway?";
+
+class Questions : public FileCommandsTest, public testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(Questions, AskedInTheirOrder) {
+    const QuestionCase& c = GetParam();
+    f->Load(f->Write("wells.txt", kTable));
+    f->ChooseOutput(f->Path("out.shp"));
+    if (c.markX) {
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+    }
+    if (c.markY) {
+        f->ClickRow(2);
+        f->Click(IDC_CHK_Y);
+    }
+    if (c.outputExists) {
+        f->Write("out.shp", "");
+    }
+    for (bool yes : c.answers) {
+        f->user.SetNextAnswer(yes);
+    }
+    f->user.events.clear();
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.events, c.events);
+    EXPECT_EQ(f->Open(), !c.ends);
+    EXPECT_EQ(f->dialog->Result(), c.ends ? win::kIdOk : 0);
+    if (!c.ends && !c.outputExists) {
+        EXPECT_EQ(test::Listing(f->dir.Dir()), std::set<std::string>{"wells.txt"});
+    }
+    if (c.ends) {
+        const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+        ASSERT_EQ(set.points.size(), std::size_t(2));
+        EXPECT_EQ(set.points[1].x, c.markX ? 2.75 : 0.0);
+        EXPECT_EQ(set.points[1].y, c.markY ? 50.5 : 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Questions,
+    testing::Values(
+        QuestionCase{"NoXAnsweredNo", false, true, false, {false}, {"question " + kNoX}, false},
+        QuestionCase{"NoXAnsweredYes",
+                     false,
+                     true,
+                     false,
+                     {true},
+                     {"question " + kNoX, "message Complete"},
+                     true},
+        QuestionCase{"NoYAnsweredNo", true, false, false, {false}, {"question " + kNoY}, false},
+        QuestionCase{"NeitherAnsweredNoAsksOnce",
+                     false,
+                     false,
+                     false,
+                     {false, true},
+                     {"question " + kNoX},
+                     false},
+        QuestionCase{"NeitherAnsweredYesTwice",
+                     false,
+                     false,
+                     false,
+                     {true, true},
+                     {"question " + kNoX, "question " + kNoY, "message Complete"},
+                     true},
+        QuestionCase{"BothMarkedAsksNothing", true, true, false, {}, {"message Complete"}, true},
+        QuestionCase{"ARefusalComesFirst",
+                     false,
+                     true,
+                     true,
+                     {true},
+                     {"message Shp file is already exist."},
+                     false}),
+    [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
+
+// A table whose code page cannot be told: after "Complete", one more box
+// says so, with the likeliest code pages. (Three lines of KS X 1001
+// syllables read as common Chinese characters in GBK just as well.)
+TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
+    f->Load(f->Write("cp949.txt", "NAME\tEAST\tNORTH\r\n"
+                                  "\xbc\xad\xbf\xef\xbf\xaa\t127.1\t37.5\r\n"
+                                  "\xba\xce\xbb\xea\xc7\xd7\t127.2\t37.6\r\n"
+                                  "\xb4\xeb\xb1\xb8\xbf\xaa\t127.3\t37.7\r\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ClickRow(1);
+    f->Click(IDC_CHK_X);
+    f->ClickRow(2);
+    f->Click(IDC_CHK_Y);
+    f->Click(win::kIdOk);
+    ASSERT_EQ(f->user.messages.size(), 2u);
+    EXPECT_EQ(f->user.messages[0], "Complete");
+    const std::string& note = f->user.messages[1];
+    EXPECT_EQ(note.rfind("The table's character set could not be told: its bytes were kept as "
+                         "they are, and no .cpg was written. It is likely ",
+                         0),
+              0u)
+        << note;
+    EXPECT_NE(note.find("CP949"), std::string::npos) << note;
+    EXPECT_FALSE(Exists(f->Path("out.cpg")));
+    EXPECT_EQ(f->dialog->Result(), win::kIdOk);
+}
 
 // The run gets the options set in the dialog.
 TEST_F(FileCommandsTest, RunUsesTheFieldOptions) {
@@ -271,6 +411,8 @@ TEST_F(FileCommandsTest, OkAgainAfterARefusal) {
     EXPECT_EQ(f->user.messages, Texts{"Shp file is already exist."});
     EXPECT_TRUE(f->Open());
     f->Type(IDC_EDIT_SHP, f->Path("free.shp"));
+    f->user.SetNextAnswer(true); // no column holds X
+    f->user.SetNextAnswer(true); // nor Y
     f->Press(Key::Return);
     EXPECT_EQ(f->user.messages, (Texts{"Shp file is already exist.", "Complete"}));
     EXPECT_EQ(f->dialog->Result(), win::kIdOk);
@@ -288,6 +430,8 @@ TEST_F(FileCommandsTest, TypedPathsAreUsedAsTyped) {
     f->Type(IDC_EDIT_TXT, other);
     f->Type(IDC_EDIT_SHP, output);
     EXPECT_EQ(f->Text(IDC_EDIT_SHP), output);
+    f->user.SetNextAnswer(true);
+    f->user.SetNextAnswer(true);
     f->Click(win::kIdOk);
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.dbf")));
