@@ -1,5 +1,6 @@
 #include "Win32Dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -190,9 +191,8 @@ std::vector<std::uint32_t> BuildDialogTemplate(const DialogTemplate& dialogTempl
 
 Win32Dialog::Win32Dialog(const DialogTemplate& dialogTemplate, CDialog& owner)
     : template_(dialogTemplate), owner_(owner),
-      face_(DialogFace(dialogTemplate, [](const std::wstring& face) {
-          return FaceInstalled(face);
-      })) {}
+      face_(DialogFace(dialogTemplate,
+                       [](const std::wstring& face) { return FaceInstalled(face); })) {}
 
 Win32Dialog::~Win32Dialog() {
     if (hwnd_ != nullptr && !modal_) {
@@ -223,10 +223,9 @@ bool Win32Dialog::Open(bool visible) {
         return true;
     }
     const std::vector<std::uint32_t> data = BuildDialogTemplate(template_, face_, visible);
-    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                      reinterpret_cast<LPCDLGTEMPLATEW>(data.data()), nullptr,
-                                      &Win32Dialog::DialogProc,
-                                      reinterpret_cast<LPARAM>(this)) != nullptr;
+    return CreateDialogIndirectParamW(
+               GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(data.data()), nullptr,
+               &Win32Dialog::DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
 void Win32Dialog::End(int result) {
@@ -234,7 +233,7 @@ void Win32Dialog::End(int result) {
         return;
     }
     if (modal_) {
-        EndDialog(hwnd_, result);
+        ::EndDialog(hwnd_, result);
     } else {
         ShowWindow(hwnd_, SW_HIDE);
     }
@@ -253,6 +252,7 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
 INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
     case WM_INITDIALOG:
+        FitTexts();
         // TRUE: the dialog manager puts the focus on the first tab stop.
         return owner_.InitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
@@ -272,13 +272,75 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*
     }
 }
 
+// A label, check box or radio button whose text is wider in the dialog's
+// font than the template made it (in a stand-in font) is widened to its
+// text, as far as the free room on its right goes: no text is clipped where
+// the layout has room for it.
+void Win32Dialog::FitTexts() {
+    struct Placed {
+        const ControlTemplate* control;
+        HWND hwnd;
+        RECT rect;
+    };
+    std::vector<Placed> placed;
+    for (HWND child = GetWindow(hwnd_, GW_CHILD);
+         child != nullptr && placed.size() < template_.controls.size();
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&rect), 2);
+        placed.push_back({&template_.controls[placed.size()], child, rect});
+    }
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    for (const Placed& item : placed) {
+        const ControlKind kind = item.control->kind;
+        int mark = 0;
+        if (kind == ControlKind::AutoCheckBox || kind == ControlKind::AutoRadioButton) {
+            mark = GetSystemMetrics(SM_CXMENUCHECK);
+        } else if (kind != ControlKind::StaticText) {
+            continue;
+        }
+        const std::wstring text = win32::Widen(item.control->text);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        const LONG needed = extent.cx + mark;
+        if (needed <= item.rect.right - item.rect.left) {
+            continue;
+        }
+        LONG room = client.right;
+        for (const Placed& other : placed) {
+            if (&other == &item || other.rect.top >= item.rect.bottom ||
+                other.rect.bottom <= item.rect.top) {
+                continue;
+            }
+            if (other.control->kind == ControlKind::GroupBox) {
+                if (other.rect.left < item.rect.left && other.rect.right > item.rect.left) {
+                    room = std::min(room, other.rect.right - 2); // inside its frame
+                }
+            } else if (other.rect.left >= item.rect.right) {
+                room = std::min(room, other.rect.left - 1);
+            }
+        }
+        const LONG width = std::min(needed, room - item.rect.left);
+        if (width > item.rect.right - item.rect.left) {
+            SetWindowPos(item.hwnd, nullptr, 0, 0, width, item.rect.bottom - item.rect.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+}
+
 HWND Win32Dialog::Item(int id) const {
-    return hwnd_ != nullptr ? GetDlgItem(hwnd_, id) : nullptr;
+    return hwnd_ != nullptr ? ::GetDlgItem(hwnd_, id) : nullptr;
 }
 
 DialogBaseUnits Win32Dialog::BaseUnits() const {
     RECT rect{0, 0, 4, 8};
-    if (hwnd_ == nullptr || !MapDialogRect(hwnd_, &rect)) {
+    if (hwnd_ == nullptr || !::MapDialogRect(hwnd_, &rect)) {
         return {};
     }
     return {rect.right, rect.bottom};

@@ -70,6 +70,7 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND Item(int id) const;
+    void FitTexts();
 
     const DialogTemplate& template_;
     CDialog& owner_;
