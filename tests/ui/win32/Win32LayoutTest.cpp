@@ -288,6 +288,58 @@ TEST_P(Win32LayoutTest, TheTextsAreUtf8Inside) {
     EXPECT_EQ(std::wstring(wide), L"C:\\측점 자료\\München.txt");
 }
 
+// DoModal runs the dialog manager's own loop: the dialog is initialised with
+// the focus on the first tab stop (OK), and a click on OK ends it.
+TEST(Win32ModalTest, DoModalRunsUntilOk) {
+    static TemplateDialog* running = nullptr;
+    static int focusAtStart = 0;
+    TemplateDialog dialog;
+    running = &dialog;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND hwnd = Win32WindowOf(*running).Handle();
+        if (hwnd == nullptr) {
+            return;
+        }
+        KillTimer(nullptr, id);
+        focusAtStart = static_cast<short>(GetDlgCtrlID(GetFocus()));
+        SendMessageW(GetDlgItem(hwnd, IDOK), BM_CLICK, 0, 0);
+    });
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(dialog.DoModal(), win::kIdOk);
+    EXPECT_EQ(dialog.Result(), win::kIdOk);
+    EXPECT_EQ(focusAtStart, win::kIdOk);
+    EXPECT_EQ(Win32WindowOf(dialog).Handle(), nullptr);
+    running = nullptr;
+}
+
+// While the dialog works it takes no input and shows the busy cursor; it
+// paints when the work lets it, and what the user clicked meanwhile is
+// dropped, not done after the work.
+TEST(Win32WorkTest, PaintsButTakesNoInputWhileItWorks) {
+    TemplateDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    Win32Dialog& window = Win32WindowOf(dialog);
+    HWND hwnd = window.Handle();
+    test::PumpMessages(dialog);
+    window.BeginWork();
+    EXPECT_TRUE(window.Working());
+    EXPECT_FALSE(IsWindowEnabled(hwnd));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    HWND chooser = GetDlgItem(hwnd, IDC_BTN_TXT);
+    PostMessageW(chooser, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(chooser, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Sleep(150);
+    window.KeepWindowAlive();
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(hwnd, &update, FALSE)) << "the dialog was not painted";
+    window.EndWork();
+    test::PumpMessages(dialog);
+    EXPECT_FALSE(window.Working());
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
+    EXPECT_EQ(dialog.events, Texts{});
+}
+
 // The Wine prefix the tests run in: no display, no window manager, and
 // "굴림" drawn in Baekmuk Gulim.
 int SetUpWinePrefix() {
