@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "resource.h"
 
@@ -50,9 +51,15 @@ UserStandIn::~UserStandIn() {
     Prompts::SetFileDialogSeam({});
 }
 
+std::filesystem::path FileSystemPathOf(const std::string& shown) {
+    const std::string bytes = FileSystemPath(shown);
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
 std::string DialogFixture::Write(const std::string& name, const std::string& bytes) const {
     const std::string path = Path(name);
-    if (!WriteFile(FileSystemPath(path), bytes)) {
+    std::ofstream out(FileSystemPathOf(path), std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::abort();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ struct DialogFixture {
     int SelectedRow() const;
     int CaretRow() const;
 };
+
+// The path the user sees (UTF-8) as the file system's, for the standard
+// library's file functions on either platform.
+std::filesystem::path FileSystemPathOf(const std::string& shown);
 
 // Whether the busy cursor shows now.
 bool BusyCursorShows();

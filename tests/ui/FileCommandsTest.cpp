@@ -34,12 +34,23 @@ test::ShapeSet ReadShapeSet(const std::string& base) {
 }
 
 bool Exists(const std::string& shown) {
-    return test::Exists(FileSystemPath(shown));
+    return std::filesystem::exists(test::FileSystemPathOf(shown));
 }
 
 std::filesystem::path FsPath(const std::string& shown) {
-    const std::string bytes = FileSystemPath(shown);
-    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+    return test::FileSystemPathOf(shown);
+}
+
+// The set named after `base` read back under the plain name `copy` in the
+// same folder, for a library that opens only names of the system's ANSI
+// code page.
+test::ShapeSet ReadShapeSetAs(const std::string& base, const std::string& folder,
+                              const std::string& copy) {
+    for (const char* extension : {".shp", ".shx", ".dbf"}) {
+        std::filesystem::copy_file(FsPath(base + extension),
+                                   FsPath(folder + "/" + copy + extension));
+    }
+    return ReadShapeSet(folder + "/" + copy);
 }
 
 // Each column as "NAME:TYPEwidth.decimals", with the type as the table stores it.
@@ -436,7 +447,7 @@ TEST_F(FileCommandsTest, TypedPathsAreUsedAsTyped) {
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.dbf")));
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.LOG")));
-    EXPECT_EQ(ReadShapeSet(f->Path("측점 자료/출력")).shapes, 1);
+    EXPECT_EQ(ReadShapeSetAs(f->Path("측점 자료/출력"), f->Folder(), "read").shapes, 1);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ void DialogFixture::ClickRow(int row) const {
 
 void DialogFixture::Type(int id, const std::string& text) const {
     HWND edit = ItemOf(*dialog, id);
-    SetFocus(edit);
+    Focus(id);
     SendMessageW(edit, EM_SETSEL, 0, -1);
     PostMessageW(edit, WM_KEYDOWN, VK_DELETE, 1);
     for (const wchar_t c : win32::Widen(text)) {
@@ -89,7 +89,10 @@ void DialogFixture::Press(Key key) const {
 }
 
 void DialogFixture::Focus(int id) const {
-    SetFocus(ItemOf(*dialog, id));
+    // Through the dialog manager, as Tab or a click moves it: a push button
+    // that takes the focus becomes the one Enter presses.
+    SendMessageW(HandleOf(*this), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ItemOf(*dialog, id)),
+                 TRUE);
     PumpMessages(*dialog);
 }
 

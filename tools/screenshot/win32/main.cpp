@@ -2,12 +2,13 @@
 // marked and the X column selected, and writes the picture of its client
 // area as a PNG. It drives the real dialog with the messages its controls
 // answer; the file chooser is answered in the user's place and no window of
-// its own is opened.
+// its own is opened. It needs a display (under Wine, an X server such as
+// Xvfb): the picture is what the system shows.
 //
 //   varnoke-screenshot.exe OUTPUT.png TABLE.txt [X-COLUMN [Y-COLUMN]]
 //
 // As on Linux, the path boxes show short paths typed over the chosen ones
-// (the table's name and its .shp in a survey folder of the user's), so the
+// (the table's name and its .shp in C:\survey), so the
 // picture shows no folder of the machine it was made on.
 #include <cstdio>
 #include <string>
@@ -82,8 +83,7 @@ void Type(const CVarnokeDlg& dialog, int id, const std::wstring& text) {
     Pump(dialog);
 }
 
-// The client area of `hwnd` with its controls, drawn by the controls
-// themselves, as a PNG at `path`.
+// The client area of `hwnd` with its controls, as shown, as a PNG at `path`.
 bool SavePicture(HWND hwnd, const std::wstring& path) {
     RECT client;
     GetClientRect(hwnd, &client);
@@ -91,7 +91,12 @@ bool SavePicture(HWND hwnd, const std::wstring& path) {
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    const bool printed = PrintWindow(hwnd, memory, PW_CLIENTONLY) != FALSE;
+    // The pixels the system shows: the window painted now, then copied from
+    // its surface (a display is needed; Wine's null driver keeps none).
+    RedrawWindow(hwnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const bool printed =
+        BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY) != FALSE;
     SelectObject(memory, old);
     DeleteDC(memory);
     ReleaseDC(hwnd, screen);
@@ -157,7 +162,7 @@ int wmain(int argc, wchar_t* argv[]) {
     });
     std::wstring tableName = FileName(argv[2]);
     std::wstring base = tableName.substr(0, tableName.find_last_of(L'.'));
-    const std::wstring shownFolder = L"C:\\Users\\user\\survey\\";
+    const std::wstring shownFolder = L"C:\\survey\\";
 
     CVarnokeDlg dialog;
     if (!dialog.Create(true)) {
