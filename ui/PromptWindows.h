@@ -3,12 +3,16 @@
 
 #include <string>
 
-#include "Prompts.h"
+namespace varnoke {
 
-namespace varnoke::prompts {
+class CDialog;
+struct FileDialogRequest;
+
+namespace prompts {
 
 void ShowMessageBox(const CDialog* parent, const std::string& text);
 bool AskYesNo(const CDialog* parent, const std::string& question);
 std::string ShowFileChooser(const FileDialogRequest& request);
 
-} // namespace varnoke::prompts
+} // namespace prompts
+} // namespace varnoke

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "PromptWindows.h"
+#include "Prompts.h"
 #include "QtDialog.h"
 
 namespace varnoke::prompts {

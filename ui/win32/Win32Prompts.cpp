@@ -8,6 +8,7 @@
 #include <shobjidl.h>
 
 #include "PromptWindows.h"
+#include "Prompts.h"
 #include "Wide.h"
 #include "Win32Dialog.h"
 
