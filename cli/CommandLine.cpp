@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -29,7 +30,8 @@ where no column has that name, its position (1 is the first column); write
 // After the options.
 constexpr const char* kFooter =
     R"(X and Y columns are stored as coordinates (Float), not as attributes; without
---x or --y that coordinate is 0. The output files must not exist yet.
+--x or --y that coordinate is 0. The output files must not exist yet, unless
+--overwrite is given.
 
 Exit status:
   0  the conversion completed
@@ -149,6 +151,21 @@ struct ColumnOption {
     CLI::Option* option = nullptr;
 };
 
+// The separator `name` names: the character itself or its name.
+std::optional<Separator> SeparatorNamed(const std::string& name) {
+    static constexpr std::pair<std::string_view, Separator> kNames[] = {
+        {",", Separator::Comma},     {"comma", Separator::Comma},
+        {";", Separator::Semicolon}, {"semicolon", Separator::Semicolon},
+        {"|", Separator::Pipe},      {"pipe", Separator::Pipe},
+        {"\t", Separator::Tab},      {"tab", Separator::Tab}};
+    for (const auto& [text, separator] : kNames) {
+        if (name == text) {
+            return separator;
+        }
+    }
+    return std::nullopt;
+}
+
 CommandLine Wrong(std::string what) {
     CommandLine wrong;
     wrong.text = std::move(what);
@@ -168,6 +185,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool decimalComma = false;
     bool decimalPoint = false;
     bool list = false;
+    std::optional<std::string> separator;
+    bool emptyCells = false;
+    bool quotes = false;
 
     CLI::App app{kDescription, kProgram};
     app.formatter(std::make_shared<UsageFormatter>(std::vector<std::string>{"--list INPUT"}));
@@ -194,6 +214,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "the coordinate reference system of X and Y, written as the set's .prj: a "
                    "code such as EPSG:5186, WKT, PROJJSON, a PROJ string, or @FILE to read one")
         ->type_name("CRS");
+    app.add_option("--separator", separator,
+                   "the character between cells: , ; | or TAB (the default), also named comma, "
+                   "semicolon, pipe or tab; one other than TAB brings --empty-cells and --quotes")
+        ->type_name("C");
+    app.add_flag("--empty-cells", emptyCells,
+                 "every separator separates: two in a row make an empty cell, stored blank");
+    app.add_flag("--quotes", quotes,
+                 "a cell that starts with \" runs to the matching \" (\"\" for a quote inside) "
+                 "and may hold separators and line breaks; the quotes are not stored");
+    app.add_flag("--overwrite", options.overwrite,
+                 "replace an existing set of OUTPUT's name, once the conversion has one to "
+                 "write (completed or stopped)");
+    app.add_flag("--keep-xy", options.keepXY,
+                 "also store the X and Y columns as Float attributes under their names");
     app.add_flag("-l,--list", list,
                  "print the header's columns, one \"POSITION<TAB>NAME\" line each, and exit");
     app.add_flag("-q,--quiet", options.quiet, "no progress display");
@@ -226,13 +260,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
         }
     }
+    if (separator) {
+        const std::optional<Separator> named = SeparatorNamed(*separator);
+        if (!named) {
+            return Wrong("--separator " + *separator +
+                         ": give , ; | or TAB, or comma, semicolon, pipe or tab");
+        }
+        options.format = FormatFor(*named);
+    }
+    options.format.emptyCells = options.format.emptyCells || emptyCells;
+    options.format.quotes = options.format.quotes || quotes;
     options.decimal = decimalComma   ? DecimalChoice::Comma
                       : decimalPoint ? DecimalChoice::Point
                                      : DecimalChoice::ByColumn;
 
     const bool hasOutput = outputOption->count() > 0;
-    if (list &&
-        (hasOutput || !options.columns.empty() || decimalComma || decimalPoint || options.crs)) {
+    if (list && (hasOutput || !options.columns.empty() || decimalComma || decimalPoint ||
+                 options.crs || options.keepXY || options.overwrite)) {
         return Wrong("--list takes INPUT alone");
     }
     if (!list && !hasOutput) {

@@ -31,7 +31,11 @@ struct ConvertOptions {
     std::optional<std::string> encoding; // --encoding, as given
     std::optional<std::string> crs;      // --crs, as given
     DecimalChoice decimal = DecimalChoice::ByColumn;
-    bool quiet = false; // no progress display, no notes after the run
+    // How the lines divide into cells: --separator, --empty-cells, --quotes.
+    TableFormat format;
+    bool keepXY = false;    // --keep-xy
+    bool overwrite = false; // --overwrite
+    bool quiet = false;     // no progress display
 };
 
 struct CommandLine {

@@ -53,7 +53,7 @@ TextOptions TextOptionsOf(const ConvertOptions& options) {
 bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
                 TableInfo& table) {
     return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table,
-                                TextOptionsOf(options));
+                                TextOptionsOf(options), options.format);
 }
 
 // Numeric columns whose values show both decimal marks: some of their values
@@ -71,21 +71,15 @@ void ReportMixedColumns(const RunResult& result, const Names& names, MessageSink
 }
 
 // A table whose legacy code page could not be told keeps its bytes and gets
-// no .cpg: the user can name its set, and should know which are likely.
-void ReportUnknownCodePage(const RunResult& result, MessageSink& messages) {
+// no .cpg (the run's note says so): the user can name its set.
+void SuggestEncoding(const RunResult& result, MessageSink& messages) {
     if (!result.charset.cpg.empty()) {
         return;
     }
-    std::string note =
-        "the table's code page could not be told, so its bytes were kept and no .cpg was written";
     const std::vector<std::string>& likely = result.charset.likely;
-    const std::size_t named = std::min<std::size_t>(likely.size(), 3);
-    for (std::size_t i = 0; i < named; ++i) {
-        note += (i == 0 ? "; it is likely " : i + 1 == named ? " or " : ", ") + likely[i];
-    }
-    note += ". Name the table's character set with --encoding, for example --encoding " +
-            (likely.empty() ? std::string("CP1252 or --encoding MACINTOSH") : likely.front());
-    messages.Note(note);
+    messages.Note(
+        "name the table's character set with --encoding, for example --encoding " +
+        (likely.empty() ? std::string("CP1252 or --encoding MACINTOSH") : likely.front()));
 }
 
 // Each line of `text` on a line of its own.
@@ -149,6 +143,9 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
 
     run.text = TextOptionsOf(options);
     run.decimal = options.decimal;
+    run.format = options.format;
+    run.keepXY = options.keepXY;
+    run.overwrite = options.overwrite;
     run.fileOps = fileOps;
     // The run converts the table whose header gave the columns, or none.
     run.expectedInput = &table.identity;
@@ -175,8 +172,13 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     const bool wroteSet =
         result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;
     if (!options.quiet && wroteSet) {
-        ReportUnknownCodePage(result, messages);
         ReportMixedColumns(result, names, messages);
+    }
+    if (result.outcome == RunOutcome::Refused && !result.existingFile.empty()) {
+        messages.Note(options.overwrite
+                          ? result.existingFile + " exists without its .shp: another conversion "
+                                                  "may be writing this set"
+                          : result.existingFile + " exists; --overwrite replaces the set");
     }
     if (result.outcome == RunOutcome::Refused && result.line != 0) {
         // A table whose characters refused it: where that shows first.
@@ -204,6 +206,9 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     // What the run has to say of the set it wrote, also with --quiet.
     for (const std::string& note : result.notes) {
         ShowLines(note, messages);
+    }
+    if (wroteSet) {
+        SuggestEncoding(result, messages);
     }
     return status;
 }

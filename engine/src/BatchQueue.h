@@ -20,13 +20,23 @@
 
 namespace varnoke {
 
+// Why a line stopped the run.
+enum class StopKind : std::uint8_t {
+    Cells,       // its number of cells is not the header's
+    EmptyPoint,  // its X or its Y cell is empty
+    Unplaceable, // its point is not finite
+    OpenQuote,   // a quoted cell of it was never closed
+};
+
 // What a parser found in the lines of one batch that ends the run's
 // conversion (the writers act on it in the batches' order).
 struct BatchEnd {
     // A line whose values do not fit the header, or whose point no reader
     // could place: `count` records come before it. 0 for none.
     long stopLine = 0;
-    std::string stopText;
+    std::string stopText; // its first line, as read
+    StopKind stopKind = StopKind::Cells;
+    std::size_t stopCells = 0; // its cells
     // A line whose bytes are not in the table's character set (see
     // ParseResult's NotUtf8 and NotNamed). 0 for none.
     long textLine = 0;
@@ -38,12 +48,34 @@ struct BatchEnd {
     bool decodeFailed = false;
 };
 
+// Where a record of a batch begins, where records may span lines (a table
+// read with quotes).
+struct RecordStart {
+    long line = 0;               // its first line
+    std::size_t firstLength = 0; // the bytes of its first line
+    bool open = false;           // a quote was left open
+};
+
+// The cells of one numeric column that the digit filter read as numbers
+// although they are not plain ones.
+struct OddCells {
+    long count = 0;
+    long firstLine = 0; // the first such, 0 for none
+    std::string firstText;
+};
+
 struct Batch {
     std::uint64_t sequence = 0;
     // The lines, their text back to back, and where each one ends.
     std::vector<char> text;
     std::vector<std::size_t> ends;
     long firstLine = 0; // the number of the first line (1 is the header)
+    // Read with quotes: where each record begins; otherwise empty, each
+    // record a line.
+    std::vector<RecordStart> starts;
+    // Per field, the odd cells of the records the batch converts; empty
+    // where none has any.
+    std::vector<OddCells> odd;
     // `count` table records, back to back, and the x and y of each.
     std::vector<char> records;
     std::vector<double> coordinates;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +22,8 @@
 #include <varnoke/values.h>
 
 #include "BatchQueue.h"
+#include "Cells.h"
+#include "Charset.h"
 #include "FileOps.h"
 #include "LineReader.h"
 #include "TableText.h"
@@ -147,6 +150,12 @@ struct TableForm {
     bool operator==(const TableForm&) const = default;
 };
 
+// The most bytes of a cell a note quotes.
+constexpr std::size_t kQuotedBytes = 60;
+
+// The size past which many readers of a .dbf stop: 2 GB.
+constexpr std::uint64_t kLargeDbf = (std::uint64_t{1} << 31) - 1;
+
 // The lines of the table's start that the first decision looks at.
 constexpr std::uint64_t kLookBytes = std::uint64_t{1} << 20;
 
@@ -214,31 +223,50 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
     return columns;
 }
 
-// Why the line `text`, line `line` of the table, stopped a run whose header
-// has `fieldCount` columns.
-std::string StopReason(long line, std::string_view text, std::size_t fieldCount) {
-    std::size_t count = 0;
-    ForEachToken(text, [&count](std::string_view) {
-        ++count;
-        return true;
-    });
-    const std::string number = std::to_string(line);
-    if (count == fieldCount) {
-        return "Line " + number + " has an X or a Y that is not a finite number.";
+// Why a line stopped a run whose header has `fieldCount` columns: the line's
+// number, what stopped it, and its first line as read.
+std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount,
+                       const TableFormat& format) {
+    const std::string number = "Line " + std::to_string(line);
+    switch (end.stopKind) {
+    case StopKind::EmptyPoint:
+        return number + " has an empty X or Y.";
+    case StopKind::Unplaceable:
+        return number + " has an X or a Y that is not a finite number.";
+    case StopKind::OpenQuote:
+        return number + " opens a quoted cell that is never closed.";
+    case StopKind::Cells:
+        break;
     }
-    std::string reason = "Line " + number + " has " + std::to_string(count) +
+    std::string reason = number + " has " + std::to_string(end.stopCells) +
                          " values where the header has " + std::to_string(fieldCount) + ".";
-    if (text.find("\t\t") != std::string_view::npos) {
+    if (IsPlainTabs(format) && end.stopCells < fieldCount &&
+        end.stopText.find("\t\t") != std::string::npos) {
         reason += "\nTwo TABs in a row count as one; varnoke-convert --empty-cells reads them as "
                   "an empty cell.";
     }
     return reason;
 }
 
+// The columns of the set's table: the attribute fields, and with `keepXY`
+// the X and Y fields as Float attributes too.
+FieldList StoredColumns(const FieldList& fields, bool keepXY) {
+    FieldList stored = fields;
+    for (FieldInfo& field : stored) {
+        const FieldRole role = RoleOf(field);
+        if (keepXY && (role == FieldRole::X || role == FieldRole::Y)) {
+            field.isX = field.isY = false;
+            field.type = FieldKind::Float;
+        }
+    }
+    return stored;
+}
+
 class Conversion {
 public:
     Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options)
-        : fields_(fields), numeric_(NumericColumns(fields)), message_(message), options_(options),
+        : fields_(fields), stored_(StoredColumns(fields, options.keepXY)),
+          numeric_(NumericColumns(fields)), message_(message), options_(options),
           ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), scope_(context_) {
         context_.ops = &ops_;
         // Room for every file the library keeps open at once, and more.
@@ -266,6 +294,7 @@ private:
     }
     bool CheckNames();
     bool ConfirmCoordinates();
+    void AddNotes();
     bool CreateSet();
     void CloseSet() {
         if (table_ != nullptr) {
@@ -313,6 +342,7 @@ private:
         std::vector<std::size_t> numeric;
         std::vector<std::string_view> tokens;
         std::vector<char> scratch;
+        std::vector<char> unquoted; // quoted cells without their quotes
         std::vector<MarkTally> tallies;
         std::vector<MarksSeen> seen; // per column, as FormatRecord read it
     };
@@ -326,9 +356,34 @@ private:
     std::vector<MarkTally> ParseLines(BatchQueue& queue, LineSource& source, std::size_t maxLines,
                                       bool writesBuffers);
     bool ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
-    void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const;
-    void FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
-                      double* point) const;
+    void ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
+    void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const {
+        if (plainTabs_) {
+            ParseBatchAs<true>(batch, source, state);
+        } else {
+            ParseBatchAs<false>(batch, source, state);
+        }
+    }
+    // `kPlainTabs`: the table is read by the plain TAB rules, whose cells
+    // are never empty and whose records are lines.
+    template <bool kPlainTabs>
+    void ParseBatchAs(Batch& batch, LineSource& source, ParserState& state) const;
+    // False when the X or the Y cell is empty (only `kEmptyCells` may be);
+    // `plain` false when some number cell is not a plain number.
+    template <bool kEmptyCells>
+    bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
+                      double* point, bool& plain) const;
+    // Counts a numeric column's cell that is not a plain number.
+    static void NoteOddCell(Batch& batch, std::size_t field, std::string_view cell, long line) {
+        if (batch.odd.size() <= field) {
+            batch.odd.resize(field + 1);
+        }
+        OddCells& odd = batch.odd[field];
+        if (odd.count++ == 0) {
+            odd.firstLine = line;
+            odd.firstText.assign(cell);
+        }
+    }
     // `ascii`: the line is known to be all ASCII.
     TextFault CheckText(std::string_view line, bool ascii) const;
     bool WriteRecords(const Batch& batch, bool points);
@@ -337,12 +392,22 @@ private:
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
     }
+    void MergeOddCells(const std::vector<OddCells>& batch) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (batch[i].count != 0 && odd_[i].count == 0) {
+                odd_[i] = batch[i];
+            } else {
+                odd_[i].count += batch[i].count;
+            }
+        }
+    }
     void ReportProgress() {
         options_.progress(ConversionProgress{bytesRead_.load(std::memory_order_relaxed),
                                              input_.Size(), recordCount_});
     }
 
     const FieldList& fields_;
+    const FieldList stored_;                 // what the set's table stores of them
     const std::vector<std::size_t> numeric_; // the numeric columns' indexes
     const UserMessage& message_;
     const RunOptions& options_;
@@ -351,6 +416,8 @@ private:
     HookScope scope_;
     Verdict verdict_;
     LineReader input_;
+    RecordReader records_{input_, options_.format};
+    const bool plainTabs_ = IsPlainTabs(options_.format);
     std::optional<OutputSet> set_;
     std::string base_;
     SHPHandle shapes_ = nullptr;
@@ -362,6 +429,9 @@ private:
     long stoppedLine_ = 0;
     long refusalLine_ = 0;
     std::string errorLine_;
+    std::string existingFile_;  // refused because it exists
+    BatchEnd stop_;             // what stopped the run
+    std::vector<OddCells> odd_; // per field
     std::vector<MixedMarkColumn> mixed_;
     std::vector<std::string> notes_;
     TableForm form_; // as the current attempt reads the table
@@ -394,7 +464,7 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     case RunOutcome::Stopped:
         result.line = stoppedLine_;
         result.mixedColumns = mixed_;
-        result.stopReason = StopReason(stoppedLine_, errorLine_, fields_.size());
+        result.stopReason = StopReason(stoppedLine_, stop_, fields_.size(), options_.format);
         break;
     case RunOutcome::Cancelled:
     case RunOutcome::Failed:
@@ -402,11 +472,13 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         break;
     case RunOutcome::Refused:
         result.line = refusalLine_;
+        result.existingFile = existingFile_;
         break;
     case RunOutcome::Declined:
         break;
     }
     if (result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) {
+        AddNotes();
         result.notes = notes_;
         const TextForm& text = form_.text;
         result.charset.name = text.sure ? text.charset.name : std::string();
@@ -424,7 +496,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     // Counts the attribute fields that get a column: one of a kind without a
     // layout does not count, as a table without columns cannot hold the
     // points' records.
-    if (CountColumns(fields_) == 0) {
+    if (CountColumns(stored_) == 0) {
         return (void)Refuse(msg::kNoAttributeField);
     }
     if (!input_.Open(inputPath, ops_)) {
@@ -467,6 +539,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
             context_.set = &*set_;
             input_.Rewind(TextLayout{settled.text.lineEnd,
                                      settled.text.charset.convert ? &decoder_ : nullptr});
+            records_.Restart();
             recordCount_ = 0;
             stoppedLine_ = 0;
             errorLine_.clear();
@@ -506,13 +579,25 @@ TableForm Conversion::LookAtStart() {
     }
     std::vector<MarkTally> tallies(fields_.size());
     std::vector<std::string_view> tokens;
-    std::string_view line;
-    long lineNumber = 1;
-    bool more = input_.Next(line); // the header
-    while (more && input_.Position() < kLookBytes && input_.Next(line)) {
-        ++lineNumber;
-        SplitLine(line, fields_.size(), tokens);
-        TallyLine(tokens, lineNumber, numeric_, nullptr, tallies);
+    if (plainTabs_) {
+        std::string_view line;
+        long lineNumber = 1;
+        bool more = input_.Next(line); // the header
+        while (more && input_.Position() < kLookBytes && input_.Next(line)) {
+            ++lineNumber;
+            SplitLine(line, fields_.size(), tokens);
+            TallyLine(tokens, lineNumber, numeric_, nullptr, tallies);
+        }
+    } else {
+        TableRecord record;
+        std::vector<char> unquoted;
+        bool more = records_.Next(record); // the header
+        while (more && input_.Position() < kLookBytes && records_.Next(record)) {
+            unquoted.resize(record.text.size());
+            SplitCells(record.text, options_.format, fields_.size() + 1, tokens, unquoted.data());
+            TallyLine(tokens, record.firstLine, numeric_, nullptr, tallies);
+        }
+        records_.Restart();
     }
     if (input_.Failed()) {
         Fail(msg::kCannotRead);
@@ -550,10 +635,22 @@ void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long lin
 bool Conversion::CheckNames() {
     // Names differ in case here, so test both the names given to the library
     // and the lower-case files it would create: an existing set is never
-    // overwritten. A dangling link counts: something has that name.
+    // overwritten, unless the run is to replace it. A dangling link counts:
+    // something has that name.
     for (const char* extension : {".SHP", ".DBF", ".shp", ".dbf"}) {
-        if (NameExists(base_ + extension)) {
+        const std::string name = base_ + extension;
+        if (!options_.overwrite && NameExists(name)) {
+            existingFile_ = name;
             return Refuse(msg::kShpExists);
+        }
+        // The set replaced is renamed aside: a folder cannot be, nor can the
+        // input lose its name.
+        if (options_.overwrite && IsSameFile(input_, name)) {
+            return Refuse(msg::kInputIsOutput);
+        }
+        if (options_.overwrite && !NameReplaceable(name)) {
+            return Refuse(extension[1] == 'S' || extension[1] == 's' ? msg::kCannotCreateShp
+                                                                     : msg::kCannotCreateDbf);
         }
     }
     // Publishing replaces these names; an input among them would lose its
@@ -602,6 +699,68 @@ bool Conversion::ConfirmCoordinates() {
     return true;
 }
 
+void Conversion::AddNotes() {
+    const Charset& charset = form_.text.charset;
+    // Names and cells as the user reads them, in UTF-8.
+    const auto shown = [&charset](std::string_view bytes) {
+        return charset.convert ? std::string(bytes) : DecodeToUtf8(bytes, charset);
+    };
+    // A header of one column that holds a separator of another kind is
+    // likely a table of that kind: its cause comes first.
+    if (plainTabs_ && fields_.size() == 1) {
+        const std::string& name = fields_[0].name;
+        const std::size_t mark = name.find_first_of(",;|");
+        if (mark != std::string::npos) {
+            const char separator = name[mark];
+            notes_.insert(notes_.begin(), "The header has one column, \"" + shown(name) +
+                                              "\": where the cells are separated by " +
+                                              (separator == ','   ? "commas"
+                                               : separator == ';' ? "semicolons"
+                                                                  : "pipes") +
+                                              ", varnoke-convert --separator " +
+                                              std::string(1, separator) + " reads them.");
+        }
+    }
+    for (std::size_t i = 0; i < odd_.size() && i < plan_.size(); ++i) {
+        const OddCells& odd = odd_[i];
+        if (odd.count == 0) {
+            continue;
+        }
+        std::vector<char> scratch(odd.firstText.size() + 1);
+        const double value = NumberValue(odd.firstText, plan_[i].mark, scratch.data());
+        char number[64];
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        const std::string count = std::to_string(odd.count);
+        // A long cell is quoted by its start.
+        const std::size_t kept = Cut(odd.firstText, kQuotedBytes);
+        const std::string cell = shown(std::string_view(odd.firstText).substr(0, kept)) +
+                                 (kept < odd.firstText.size() ? "..." : "");
+        notes_.push_back(
+            shown(fields_[i].name) + ": " + count +
+            (odd.count == 1 ? " cell was not a plain number" : " cells were not plain numbers") +
+            "; line " + std::to_string(odd.firstLine) + ", \"" + cell + "\", was read as " +
+            std::string(number, written.ptr));
+    }
+    if (charset.cpg.empty()) {
+        std::string note = "The table's code page could not be told, so its bytes were kept and no "
+                           ".cpg was written";
+        const std::vector<std::string>& likely = form_.text.likely;
+        const std::size_t named = std::min<std::size_t>(likely.size(), 3);
+        for (std::size_t k = 0; k < named; ++k) {
+            note += (k == 0 ? "; it is likely " : k + 1 == named ? " or " : ", ") + likely[k];
+        }
+        notes_.push_back(note + ".");
+    }
+    // The table's header, its records and the end mark.
+    const std::uint64_t dbfBytes =
+        32 + 32 * static_cast<std::uint64_t>(CountColumns(stored_)) + 1 +
+        static_cast<std::uint64_t>(recordLength_) * static_cast<std::uint64_t>(recordCount_) + 1;
+    if (dbfBytes > kLargeDbf) {
+        notes_.emplace_back("The .dbf is larger than 2 GB: many programs read such a table only "
+                            "in part, or not at all.");
+    }
+}
+
 bool Conversion::CreateSet() {
     shapes_ = SHPCreateLL((base_ + ".SHP").c_str(), SHPT_POINT, &context_.hooks);
     if (shapes_ == nullptr || context_.openFailed) {
@@ -630,7 +789,7 @@ bool Conversion::CreateSet() {
             return Fail(msg::kCannotWrite);
         }
     }
-    if (!CreateAttributeColumns(fields_, table_, {}, &form_.text.charset)) {
+    if (!CreateAttributeColumns(stored_, table_, {}, &form_.text.charset)) {
         return Refuse(msg::kCannotCreateField);
     }
     if (context_.failed) {
@@ -666,18 +825,40 @@ void Conversion::Finish() {
     if (!WriteWhole(SetFile::Log, log)) {
         return (void)Fail(msg::kCannotWrite);
     }
+    // An older set to be replaced is renamed aside first, and back again
+    // where the new one cannot be published.
+    if (options_.overwrite) {
+        switch (set_->SetAsideOld()) {
+        case OutputSet::SetAside::Done:
+            break;
+        case OutputSet::SetAside::Taken:
+            existingFile_ =
+                NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf) : base_ + ".DBF";
+            return (void)Refuse(msg::kShpExists); // another run is publishing this set
+        case OutputSet::SetAside::Failed:
+            return (void)Fail(msg::kCannotWrite);
+        }
+    }
     switch (set_->PublishSet()) {
     case OutputSet::Publication::Done:
         break;
     case OutputSet::Publication::NameTaken:
+        // Another run publishes its set under these names: the old set,
+        // aside, is replaced by that one.
+        set_->RemoveOld();
+        existingFile_ = NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf)
+                                                             : set_->Name(SetFile::Shp);
         return (void)Refuse(msg::kShpExists); // another run got there first
     case OutputSet::Publication::Failed:
+        set_->RestoreOld();
         return (void)Fail(msg::kCannotWrite);
     }
     if (!set_->PublishLog()) {
         set_->Withdraw();
+        set_->RestoreOld();
         return (void)Fail(msg::kCannotWrite);
     }
+    set_->RemoveOld();
     if (options_.progress) {
         ReportProgress();
     }
@@ -702,11 +883,11 @@ bool Conversion::PlanColumns(const TableForm& form) {
         ColumnPlan& plan = plan_[i];
         plan.mark = form.marks[i];
         plan.role = RoleOf(field);
-        if (ColumnLayout layout; ColumnLayoutOf(field, layout)) {
+        if (ColumnLayout layout; ColumnLayoutOf(stored_[i], layout)) {
             int width = 0;
             int decimals = 0;
             DBFGetFieldInfo(table_, column++, nullptr, &width, &decimals);
-            plan.kind = field.type;
+            plan.kind = stored_[i].type;
             plan.offset = offset;
             plan.width = width;
             offset += width;
@@ -759,6 +940,12 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     batch.firstLine = source.line + 1;
     batch.text.clear();
     batch.ends.clear();
+    batch.starts.clear();
+    batch.odd.clear();
+    if (options_.format.quotes) {
+        ReadRecords(source, queue, batch, maxLines);
+        return true;
+    }
     std::string_view line;
     while (batch.ends.size() < maxLines) {
         if (!input_.Next(line)) {
@@ -777,7 +964,31 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     return true;
 }
 
-void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state) const {
+void Conversion::ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch,
+                             std::size_t maxLines) {
+    // Records may span lines, so a batch ends between records, also once its
+    // text is large: a record may be long.
+    constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+    TableRecord record;
+    while (batch.ends.size() < maxLines && batch.text.size() < kBatchBytes) {
+        if (!records_.Next(record)) {
+            batch.end.inputEnd = true;
+            batch.end.readFailed = input_.Failed();
+            batch.end.decodeFailed = input_.DecodeFailed();
+            source.done = true;
+            queue.Finish(source.next);
+            break;
+        }
+        batch.text.insert(batch.text.end(), record.text.begin(), record.text.end());
+        batch.ends.push_back(batch.text.size());
+        batch.starts.push_back({record.firstLine, record.firstLength, record.open});
+        source.line = records_.Lines();
+    }
+    bytesRead_.store(input_.BytesRead(), std::memory_order_relaxed);
+}
+
+template <bool kPlainTabs>
+void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& state) const {
     const std::size_t fieldCount = fields_.size();
     const auto length = static_cast<std::size_t>(recordLength_);
     // After a line that stops the run, the lines are only looked at: the
@@ -790,10 +1001,12 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
     const std::string_view text(batch.text.data(), batch.text.size());
     const std::size_t asciiEnd = form_.text.provisional ? AsciiPrefix(text) : 0;
     std::size_t begin = 0;
+    const bool spans = !kPlainTabs && !batch.starts.empty(); // records may span lines
     for (std::size_t k = 0; k < batch.ends.size(); ++k) {
         const std::string_view line(batch.text.data() + begin, batch.ends[k] - begin);
         begin = batch.ends[k];
-        const long lineNumber = batch.firstLine + static_cast<long>(k);
+        const long lineNumber =
+            spans ? batch.starts[k].line : batch.firstLine + static_cast<long>(k);
         const bool ascii = batch.ends[k] <= asciiEnd;
         if (const TextFault fault = CheckText(line, ascii); fault != TextFault::None) {
             batch.end.textLine = lineNumber;
@@ -803,7 +1016,14 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
         if (lineNumber == 1 || line.empty()) {
             continue; // the header, or an empty line
         }
-        SplitLine(line, fieldCount, tokens);
+        if constexpr (kPlainTabs) {
+            SplitLine(line, fieldCount, tokens);
+        } else {
+            if (state.unquoted.size() < line.size()) {
+                state.unquoted.resize(line.size());
+            }
+            SplitCells(line, options_.format, fieldCount + 1, tokens, state.unquoted.data());
+        }
         if (looking) {
             if (Tallying()) {
                 TallyLine(tokens, lineNumber, state.numeric, nullptr, state.tallies);
@@ -813,25 +1033,49 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
         // A line whose values do not match the header is reported and stops
         // the run before anything of it reaches the shape set; so does one
         // with a point that no reader could place.
+        StopKind kind = StopKind::Cells;
         bool stops = tokens.size() != fieldCount;
+        bool plain = true;
+        if (spans && batch.starts[k].open) {
+            kind = StopKind::OpenQuote;
+            stops = true;
+        }
         if (!stops) {
             if (state.scratch.size() <= line.size()) {
                 state.scratch.resize(line.size() + 1);
             }
             char* record = batch.records.data() + batch.count * length;
             double* point = batch.coordinates.data() + batch.count * 2;
-            FormatRecord(tokens, state, record, point);
+            const bool given = FormatRecord<!kPlainTabs>(tokens, state, record, point, plain);
             if (Tallying()) {
                 TallyLine(tokens, lineNumber, state.numeric, &state.seen, state.tallies);
             }
-            stops = !IsPlaceable(point[0]) || !IsPlaceable(point[1]);
+            if (!given) {
+                kind = StopKind::EmptyPoint;
+                stops = true;
+            } else if (!IsPlaceable(point[0]) || !IsPlaceable(point[1])) {
+                kind = StopKind::Unplaceable;
+                stops = true;
+            }
         }
         if (!stops) {
             ++batch.count;
+            if (!plain) {
+                for (const std::size_t i : state.numeric) {
+                    if (!state.seen[i].plain) {
+                        NoteOddCell(batch, i, tokens[i], lineNumber);
+                    }
+                }
+            }
             continue;
         }
         batch.end.stopLine = lineNumber;
-        batch.end.stopText.assign(line);
+        batch.end.stopKind = kind;
+        batch.end.stopCells = kind != StopKind::Cells       ? tokens.size()
+                              : tokens.size() <= fieldCount ? tokens.size()
+                                                            : CountCells(line, options_.format);
+        batch.end.stopText.assign(
+            line.substr(0, spans ? batch.starts[k].firstLength : line.size()));
         std::uint64_t stopBatch = source.stopBatch.load();
         while (batch.sequence < stopBatch &&
                !source.stopBatch.compare_exchange_weak(stopBatch, batch.sequence)) {
@@ -844,12 +1088,27 @@ void Conversion::ParseBatch(Batch& batch, LineSource& source, ParserState& state
     }
 }
 
-void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state,
-                              char* record, double* point) const {
+// False for an empty coordinate cell; with a column of its own (keep-xy),
+// stores the cell there as a Float column stores it.
+template <bool kEmptyCells>
+bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell, char* record, char* scratch) {
+    const bool given = !kEmptyCells || !cell.empty();
+    if (plan.width != 0 && given) {
+        FormatColumnValue(FieldKind::Float, plan.mark, cell, plan.width, record + plan.offset,
+                          scratch);
+    }
+    return given;
+}
+
+template <bool kEmptyCells>
+bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state,
+                              char* record, double* point, bool& plain) const {
     point[0] = 0.0;
     point[1] = 0.0;
     std::memset(record, ' ', static_cast<std::size_t>(recordLength_));
     char* scratch = state.scratch.data();
+    bool given = true;
+    bool numbers = true; // every number cell a plain number
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const ColumnPlan& plan = state.plans[i];
         switch (plan.role) {
@@ -857,9 +1116,13 @@ void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
             break;
         case FieldRole::X:
             point[0] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
+            numbers = numbers && state.seen[i].plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], record, scratch) && given;
             break;
         case FieldRole::Y:
             point[1] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
+            numbers = numbers && state.seen[i].plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], record, scratch) && given;
             break;
         case FieldRole::Attribute:
             if (plan.kind == FieldKind::String) {
@@ -867,13 +1130,18 @@ void Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
                 const std::string_view token = tokens[i];
                 std::memcpy(record + plan.offset, token.data(),
                             Cut(token, static_cast<std::size_t>(plan.width)));
-            } else {
+            } else if (!kEmptyCells || !tokens[i].empty()) { // an empty cell stays blank
                 FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width, record + plan.offset,
                                   scratch, &state.seen[i]);
+                numbers = numbers && state.seen[i].plain;
+            } else {
+                state.seen[i] = MarksSeen{};
             }
             break;
         }
     }
+    plain = numbers;
+    return given;
 }
 
 std::vector<MarkTally> Conversion::ParseLines(BatchQueue& queue, LineSource& source,
@@ -991,6 +1259,7 @@ ParseResult Conversion::ConvertLines() {
     }
     parserNoMemory_ = false;
     pointsFailed_ = false;
+    odd_.assign(fields_.size(), OddCells{});
     // The input is read and parsed on threads of their own while this one
     // writes through the library, a batch of records at a time, and with
     // room for it the points on one more thread.
@@ -1033,7 +1302,11 @@ ParseResult Conversion::ConvertLines() {
         if (!stopped && !verdict_.Decided() && !WriteRecords(*batch, !layout.pointWriter)) {
             Fail(context_.noMemory ? msg::kNoMemory : msg::kCannotWrite);
         }
+        if (!stopped) {
+            MergeOddCells(batch->odd);
+        }
         if (end.stopLine != 0 && !stopped) {
+            stop_ = end;
             stopped = true;
             parsed.end = ParseResult::End::Line;
             parsed.line = end.stopLine;

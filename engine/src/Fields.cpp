@@ -1,9 +1,11 @@
 #include <varnoke/engine.h>
 
+#include <cstdint>
 #include <new>
 
 #include <varnoke/values.h>
 
+#include "Cells.h"
 #include "Charset.h"
 #include "LineReader.h"
 #include "TableText.h"
@@ -14,8 +16,8 @@ namespace varnoke {
 namespace {
 
 // The header's names in `loaded`; otherwise the message that says why not.
-const char* ReadHeader(const std::string& path, const TextOptions& text, FieldList& loaded,
-                       TableInfo* info) {
+const char* ReadHeader(const std::string& path, const TextOptions& text, const TableFormat& format,
+                       FieldList& loaded, TableInfo* info) {
     LineReader reader;
     if (!reader.Open(path, DefaultFileOps())) {
         return msg::kHeaderNotFound;
@@ -46,12 +48,27 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, FieldLi
         decoder.Use(charset, InvalidBytes::Substitute);
     }
     reader.Rewind(TextLayout{decision.form.lineEnd, charset.convert ? &decoder : nullptr});
-    std::string_view header;
-    reader.Next(header); // an empty file is an empty header
-    ForEachToken(header, [&](std::string_view token) {
-        loaded.push_back(FieldInfo{std::string(token), true, false, false, FieldKind::String});
+    const auto add = [&loaded](std::string_view name) {
+        loaded.push_back(FieldInfo{std::string(name), true, false, false, FieldKind::String});
         return true;
-    });
+    };
+    if (IsPlainTabs(format)) {
+        std::string_view header;
+        reader.Next(header); // an empty file is an empty header
+        ForEachToken(header, add);
+    } else {
+        // The header is read by the rules of the data lines.
+        RecordReader records(reader, format);
+        TableRecord header;
+        if (records.Next(header)) {
+            std::vector<std::string_view> names;
+            std::string unquoted(header.text.size(), '\0');
+            SplitCells(header.text, format, SIZE_MAX, names, unquoted.data());
+            for (const std::string_view name : names) {
+                add(name);
+            }
+        }
+    }
     if (info != nullptr) {
         info->identity = reader.Identity();
         info->namesCharset =
@@ -63,11 +80,11 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, FieldLi
 } // namespace
 
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info, const TextOptions& text, const TableFormat& /*format*/) {
+                          TableInfo* info, const TextOptions& text, const TableFormat& format) {
     FieldList loaded;
     const char* refusal = nullptr;
     try {
-        refusal = ReadHeader(path, text, loaded, info);
+        refusal = ReadHeader(path, text, format, loaded, info);
     } catch (const std::bad_alloc&) {
         refusal = msg::kNoMemory;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ OutputSet::OutputSet(const std::string& base, const FileOps& ops) : ops_(ops) {
 }
 
 OutputSet::~OutputSet() {
+    RestoreOld(); // an older set set aside goes back where nothing took its place
     for (File& file : files_) {
         if (file.fd >= 0) {
             if (!file.temporary.empty()) {
@@ -281,6 +283,75 @@ bool OutputSet::IsOurs(SetFile file, const std::string& leaf) const {
     struct stat info {};
     return made.fd >= 0 && ::fstatat(folderFd_, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
            info.st_dev == made.device && info.st_ino == made.inode;
+}
+
+bool OutputSet::RenameWithoutReplacing(const std::string& from, const std::string& to) const {
+    return ::renameat2(folderFd_, from.c_str(), folderFd_, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+OutputSet::SetAside OutputSet::SetAsideOld() {
+    if (folderFd_ < 0 && !OpenFolder()) {
+        return SetAside::Failed;
+    }
+    // Another run replacing a set here finishes first: it would otherwise
+    // set aside files of a set this run is publishing, or put back an old
+    // file over one of them.
+    lockFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX) != 0) {
+        Unlock();
+        return SetAside::Failed;
+    }
+    for (const char* extension : {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj"}) {
+        const std::string leaf = leaf_ + extension;
+        if (aside_.empty() && (extension[1] == 'd' || extension[1] == 'D')) {
+            struct stat info {};
+            if (::fstatat(folderFd_, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                Unlock();
+                return SetAside::Taken;
+            }
+        }
+        bool moved = false;
+        for (int tries = 0; !moved && tries < kNameTries; ++tries) {
+            // Hidden, and ending in no set extension.
+            std::string hidden = "." + leaf.substr(0, 200) + "-" + RandomSuffix();
+            moved = RenameWithoutReplacing(leaf, hidden);
+            if (moved) {
+                aside_.push_back({leaf, std::move(hidden)});
+            } else if (errno == ENOENT) {
+                break; // the old set has no such file
+            } else if (errno != EEXIST) {
+                const int error = errno;
+                RestoreOld();
+                errno = error;
+                return SetAside::Failed;
+            }
+        }
+    }
+    return SetAside::Done;
+}
+
+void OutputSet::RestoreOld() {
+    // The .shp last, as a set is published.
+    for (auto it = aside_.rbegin(); it != aside_.rend(); ++it) {
+        RenameWithoutReplacing(it->hidden, it->leaf);
+    }
+    aside_.clear();
+    Unlock();
+}
+
+void OutputSet::RemoveOld() {
+    for (const Aside& old : aside_) {
+        ::unlinkat(folderFd_, old.hidden.c_str(), 0);
+    }
+    aside_.clear();
+    Unlock();
+}
+
+void OutputSet::Unlock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_); // and with it the lock
+        lockFd_ = -1;
+    }
 }
 
 void OutputSet::Withdraw() {

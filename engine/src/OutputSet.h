@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 #include <varnoke/fileops.h>
 
@@ -63,6 +64,26 @@ public:
     // files.
     void Withdraw();
 
+    // Replacing an older set of the base: its files (the .shp first, so
+    // that no reader pairs an old .shp with a new .dbf; then the .dbf, in
+    // both letter cases, and the .shx, .cpg and .prj) are renamed aside
+    // under hidden names before the set is published, and removed once it
+    // is. A .dbf without a .shp is a set that another run is publishing
+    // (it names the .shp last): that is not replaced. Runs that replace a
+    // set in one folder do so one at a time, from here to RestoreOld or
+    // RemoveOld.
+    enum class SetAside {
+        Done,
+        Taken,  // a .dbf without a .shp: nothing was set aside
+        Failed, // errno says why; what was set aside is back under its name
+    };
+    SetAside SetAsideOld();
+    // Puts the files set aside back under their names (the publication
+    // failed).
+    void RestoreOld();
+    // Removes the files set aside (the new set has their names).
+    void RemoveOld();
+
 private:
     struct File {
         int fd = -1;
@@ -81,12 +102,21 @@ private:
     bool TakeName(SetFile file, bool replace);
     bool LinkFromDescriptor(int fd, const std::string& name);
     bool IsOurs(SetFile file, const std::string& leaf) const;
+    // Renames `from` to `to` in the folder where nothing has the name `to`.
+    bool RenameWithoutReplacing(const std::string& from, const std::string& to) const;
 
     const FileOps& ops_;
     std::string folder_; // the folder part of the base ("." when none)
     std::string leaf_;   // the base's last component, possibly empty
     std::array<std::string, kSetFileCount> names_;
     std::array<File, kSetFileCount> files_;
+    struct Aside {
+        std::string leaf;   // its name in the set
+        std::string hidden; // its name while aside
+    };
+    std::vector<Aside> aside_;
+    int lockFd_ = -1; // held while a set is being replaced
+    void Unlock();
     int folderFd_ = -1;
     bool unnamed_ = true; // O_TMPFILE works here
 };

@@ -272,6 +272,7 @@ struct ScannedNumber {
     bool marked = false;
     int otherMarks = 0;
     bool whole = false;
+    bool plain = true; // only blanks, the other mark and one sign were dropped
 
     std::size_t Digits() const { return integerDigits + fractionDigits; }
     // The k-th digit of the mantissa, the mark skipped.
@@ -334,6 +335,8 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     bool marked = false;
     int otherMarks = 0;
     bool whole = true;
+    bool plain = true;
+    bool signSeen = false;
     const char* const text = token.data();
     const std::size_t size = token.size();
     std::size_t i = 0;
@@ -364,6 +367,8 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
             marked = true;
             signAllowed = false;
         } else if (c == '-') {
+            plain = plain && n == 0 && !signSeen;
+            signSeen = true;
             if (signAllowed) {
                 scratch[n++] = '-';
                 negative = true;
@@ -386,8 +391,13 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
                 whole = j == size;
                 break; // the exponent ends the number
             }
+            plain = false;
         } else if (c == other) {
             ++otherMarks;
+        } else if (c == '+' && n == 0 && !signSeen) {
+            signSeen = true;
+        } else if (c != ' ') {
+            plain = false;
         }
         // Anything else is dropped.
         ++i;
@@ -405,6 +415,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     number.marked = marked;
     number.otherMarks = otherMarks;
     number.whole = whole;
+    number.plain = plain && whole;
     return number;
 }
 
@@ -585,6 +596,7 @@ void CountMarks(const ScannedNumber& number, DecimalMark mark, MarksSeen* seen) 
     }
     const int decimals = number.marked ? 1 : 0;
     seen->counted = number.whole;
+    seen->plain = number.plain;
     seen->commas = mark == DecimalMark::Comma ? decimals : number.otherMarks;
     seen->points = mark == DecimalMark::Comma ? number.otherMarks : decimals;
 }

@@ -75,15 +75,19 @@ TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
     Write("out.cpg", "UTF-8");
     const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "varnoke-convert: the table's code page could not be told, so its bytes "
-                       "were kept and no .cpg was written; it is likely CP1252 or CP1250. Name the "
-                       "table's character set with --encoding, for example --encoding CP1252\n"
-                       "No column is marked Y Coord: every point's Y is 0.\n");
+    const std::string said =
+        "No column is marked Y Coord: every point's Y is 0.\n"
+        "The table's code page could not be told, so its bytes were kept and no .cpg was "
+        "written; it is likely CP1252 or CP1250.\n"
+        "varnoke-convert: name the table's character set with --encoding, for example --encoding "
+        "CP1252\n";
+    EXPECT_EQ(run.err, said);
     EXPECT_EQ(Listing(),
               (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf", "out.LOG"}));
+    // Notes are said also with --quiet, which silences the progress only.
     const ProcessResult quiet = Run({"-q", "-x", "EAST", "in.txt", "quiet.shp"});
     EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.err, "No column is marked Y Coord: every point's Y is 0.\n");
+    EXPECT_EQ(quiet.err, said);
 }
 
 struct ReadBack {

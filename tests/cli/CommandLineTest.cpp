@@ -42,6 +42,15 @@ ConvertOptions With(ConvertOptions options, std::vector<ColumnRequest> columns,
     return options;
 }
 
+// The table options of a conversion.
+ConvertOptions Shaped(ConvertOptions options, TableFormat format, bool keepXY = false,
+                      bool overwrite = false) {
+    options.format = format;
+    options.keepXY = keepXY;
+    options.overwrite = overwrite;
+    return options;
+}
+
 const ParseCase kCases[] = {
     {"PathsAlone", {"in.txt", "out.shp"}, Command::Convert, Paths("in.txt", "out.shp")},
     {"ColumnsInTheOrderGiven",
@@ -65,6 +74,34 @@ const ParseCase kCases[] = {
      {"-l", "--encoding", "UTF-16LE", "in.txt"},
      Command::List,
      With(Paths("in.txt"), {}, "UTF-16LE")},
+    {"CommaBringsEmptyCellsAndQuotes",
+     {"--separator", ",", "in.csv", "out"},
+     Command::Convert,
+     Shaped(Paths("in.csv", "out"), {Separator::Comma, true, true})},
+    {"SeparatorByName",
+     {"--separator=semicolon", "in.csv", "out"},
+     Command::Convert,
+     Shaped(Paths("in.csv", "out"), {Separator::Semicolon, true, true})},
+    {"PipeByName",
+     {"--separator", "pipe", "in", "out"},
+     Command::Convert,
+     Shaped(Paths("in", "out"), {Separator::Pipe, true, true})},
+    {"TabByNameWithQuotes",
+     {"--separator", "tab", "--quotes", "in.txt", "out"},
+     Command::Convert,
+     Shaped(Paths("in.txt", "out"), {Separator::Tab, false, true})},
+    {"TabItselfWithEmptyCells",
+     {"--separator", "\t", "--empty-cells", "in.txt", "out"},
+     Command::Convert,
+     Shaped(Paths("in.txt", "out"), {Separator::Tab, true, false})},
+    {"KeepXYAndOverwrite",
+     {"--keep-xy", "--overwrite", "in.txt", "out"},
+     Command::Convert,
+     Shaped(Paths("in.txt", "out"), {}, true, true)},
+    {"ListByTheTablesRules",
+     {"--list", "--separator", "|", "in.txt"},
+     Command::List,
+     Shaped(Paths("in.txt"), {Separator::Pipe, true, true})},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<ParseCase> {};
@@ -88,6 +125,23 @@ TEST_P(CommandLineTest, Options) {
     EXPECT_EQ(got.crs, c.options.crs);
     EXPECT_EQ(got.decimal, c.options.decimal);
     EXPECT_EQ(got.quiet, c.options.quiet);
+    EXPECT_EQ(got.format, c.options.format);
+    EXPECT_EQ(got.keepXY, c.options.keepXY);
+    EXPECT_EQ(got.overwrite, c.options.overwrite);
+}
+
+TEST(CommandLineRefusalTest, WrongTableOptions) {
+    const std::pair<std::vector<const char*>, std::string> cases[] = {
+        {{"varnoke-convert", "--separator", "tabs", "in", "out"},
+         "--separator tabs: give , ; | or TAB, or comma, semicolon, pipe or tab"},
+        {{"varnoke-convert", "--list", "--overwrite", "in"}, "--list takes INPUT alone"},
+        {{"varnoke-convert", "--list", "--keep-xy", "in"}, "--list takes INPUT alone"},
+    };
+    for (const auto& [argv, text] : cases) {
+        const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(line.command, Command::Wrong) << text;
+        EXPECT_EQ(line.text, text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CommandLineTest, ::testing::ValuesIn(kCases),

@@ -54,7 +54,7 @@ const ExitCase kExitCases[] = {
     {"TableExists",
      {"-x", "EAST", "wells.txt", "out"},
      1,
-     "Shp file is already exist.\n",
+     "Shp file is already exist.\nvarnoke-convert: out.dbf exists; --overwrite replaces the set\n",
      Match::Exact,
      {{"out.dbf", "an earlier table"}}},
     {"InputIsOutput",

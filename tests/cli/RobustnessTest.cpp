@@ -99,7 +99,12 @@ TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
         ASSERT_TRUE((ra.status == 0) != (rb.status == 0)) << ra.err << " / " << rb.err;
         const ProcessResult& loser = ra.status == 0 ? rb : ra;
         EXPECT_EQ(loser.status, 1);
-        EXPECT_EQ(loser.err, "Shp file is already exist.\n");
+        // The refusal, and which of the set's names it found taken.
+        const std::string refusal = "Shp file is already exist.\nvarnoke-convert: ";
+        const std::string hint = " exists; --overwrite replaces the set\n";
+        EXPECT_TRUE(loser.err == refusal + "out.shp" + hint ||
+                    loser.err == refusal + "out.dbf" + hint)
+            << loser.err;
         const long points = WholeSetPoints();
         EXPECT_EQ(points, ra.status == 0 ? 40000 : 30000);
         // Every record from the one table.
@@ -112,6 +117,39 @@ TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
         EXPECT_EQ(Listing(), (std::set<std::string>{"a.txt", "b.txt", "out.shp", "out.shx",
                                                     "out.dbf", "out.cpg", "out.LOG"}));
         RemoveOutputs();
+    }
+}
+
+TEST_F(RobustnessTest, OfTwoRunsThatReplaceTheSetOneWholeSetResults) {
+    Write("a.txt", Table(40000, "alpha"));
+    Write("b.txt", Table(30000, "beta"));
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> aArgs = Args("a.txt", "out.shp");
+        std::vector<std::string> bArgs = Args("b.txt", "out.shp");
+        aArgs.insert(aArgs.begin(), "--overwrite");
+        bArgs.insert(bArgs.begin(), "--overwrite");
+        // The set of the round before, replaced.
+        const Child a = Start(aArgs);
+        const Child b = Start(bArgs);
+        const ProcessResult ra = Finish(a);
+        const ProcessResult rb = Finish(b);
+        ASSERT_TRUE(ra.status == 0 || rb.status == 0) << ra.err << " / " << rb.err;
+        for (const ProcessResult* run : {&ra, &rb}) {
+            EXPECT_TRUE(run->status == 0 || run->status == 1) << run->err;
+        }
+        const long points = WholeSetPoints();
+        ASSERT_TRUE(points == 40000 || points == 30000) << points;
+        EXPECT_EQ((points == 40000 ? ra : rb).status, 0);
+        const ShapeSet set = ReadShapeSet(Path("out"), {.points = false});
+        ASSERT_TRUE(set.opened);
+        const std::string expected = points == 40000 ? "alpha" : "beta";
+        for (std::size_t r = 0; r < set.values.size(); r += 997) {
+            EXPECT_EQ(set.values[r][0], expected) << "record " << r;
+        }
+        // Nothing set aside is left behind.
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a.txt", "b.txt", "out.shp", "out.shx",
+                                                    "out.dbf", "out.cpg", "out.LOG"}));
     }
 }
 

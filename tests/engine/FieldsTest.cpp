@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{
             "bytes kept as they are", "M\xC3\xBChle\t\xFF\xFE\n", {"M\xC3\xBChle", "\xFF\xFE"}},
         HeaderCase{"empty file", "", {}}, HeaderCase{"all tabs", "\t\t\t\nA\tB\n", {}},
+        // A file that holds only a byte-order mark is an empty table.
+        HeaderCase{"only a UTF-8 byte-order mark", "\xEF\xBB\xBF", {}},
+        HeaderCase{"only a UTF-8 byte-order mark and a line end", "\xEF\xBB\xBF\r\n", {}},
+        HeaderCase{"only a UTF-16LE byte-order mark", "\xFF\xFE", {}},
+        HeaderCase{"only a UTF-16BE byte-order mark", "\xFE\xFF", {}},
         HeaderCase{"long header read whole", kLongName + "\tLAST\n", {kLongName, "LAST"}}));
 
 TEST_F(TempDirTest, LoadFieldsFromHeaderRefusesWhatItCannotOpen) {

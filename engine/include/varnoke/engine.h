@@ -284,6 +284,8 @@ struct RunResult {
     // whole UTF-8 text to be said once after the run (cells it quotes are
     // decoded from the table's character set).
     std::vector<std::string> notes;
+    // Refused with msg::kShpExists: the file whose name the set would take.
+    std::string existingFile;
     // Stopped: why the line stopped the run, to be shown after
     // StoppedMessage: "Line 2 has 4 values where the header has 5.", and a
     // second line where that comes of two TABs in a row.

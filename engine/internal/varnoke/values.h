@@ -92,8 +92,12 @@ MarkEvidence EvidenceOf(std::string_view token);
 // FormatColumnValue): its commas and points, when the number was read to
 // the token's end; a number ends early at a second decimal mark or at an
 // exponent, and then `counted` is false.
+//
+// `plain` is false where the reading dropped more than blanks, thousands
+// marks and one leading sign (`51°28'N`, `12-5`, `n/a`, `--5`, `1.2.3`).
 struct MarksSeen {
     bool counted = false;
+    bool plain = true;
     int commas = 0;
     int points = 0;
 };

@@ -1,0 +1,254 @@
+// varnoke-convert and the tables people have: empty cells, quoted cells,
+// other separators, X and Y kept as attributes, what the run says of a
+// stopping line and of cells that are not plain numbers, and converting
+// again into the same names. Each table is read back through GDAL.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConvertProcess.h"
+#include "Files.h"
+#include "OgrInfo.h"
+
+namespace varnoke::test {
+namespace {
+
+struct FormatCase {
+    const char* name;
+    std::string table;
+    std::vector<std::string> options; // before INPUT and OUTPUT
+    int status;
+    std::string err;                // standard error, exactly
+    std::string log;                // out.LOG, exactly
+    std::vector<std::string> shown; // lines ogrinfo -al -q shows
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<std::string> kXY = {"-x", "EAST", "-y", "NORTH"};
+
+std::vector<std::string> With(std::vector<std::string> options,
+                              const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+// A quoted cell left open, then more than a record may hold.
+std::string PastTheBound() {
+    std::string table = "NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\t\"open\n";
+    const std::string line(1023, 'x');
+    while (table.size() < (std::size_t{1} << 20) + 4096) {
+        table += line + "\n";
+    }
+    return table + "C\t5\t6\n";
+}
+
+const FormatCase kCases[] = {
+    {"CommasWithoutTheOption",
+     "NAME,EAST,NORTH\nA,1,2\n",
+     {},
+     0,
+     "The header has one column, \"NAME,EAST,NORTH\": where the cells are separated by commas, "
+     "varnoke-convert --separator , reads them.\n"
+     "No column is marked X Coord: every point's X is 0.\n"
+     "No column is marked Y Coord: every point's Y is 0.\n",
+     "Record Count: 1\n",
+     {"  NAME,EAST, (String) = A,1,2", "POINT (0 0)"}},
+    {"TwoTabsStopByDefault",
+     "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t3\nB\t4\t\t6\n",
+     With(kXY, {"-f", "DEPTH"}),
+     3,
+     "Conversion stopped at line 3. See the LOG file.\n"
+     "Line 3 has 3 values where the header has 4.\n"
+     "Two TABs in a row count as one; varnoke-convert --empty-cells reads them as an empty "
+     "cell.\nout.LOG\n",
+     "Erorr Line: B\t4\t\t6\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"ShortLineStops",
+     "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t3\nB\t4\n",
+     kXY,
+     3,
+     "Conversion stopped at line 3. See the LOG file.\n"
+     "Line 3 has 2 values where the header has 4.\nout.LOG\n",
+     "Erorr Line: B\t4\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"TwoTabsInALineTooLong",
+     "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t3\nB\t4\t\t5\t6\t7\n",
+     kXY,
+     3,
+     "Conversion stopped at line 3. See the LOG file.\n"
+     "Line 3 has 5 values where the header has 4.\nout.LOG\n",
+     "Erorr Line: B\t4\t\t5\t6\t7\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"ALongCellIsQuotedByItsStart",
+     "NAME\tEAST\tNORTH\nA\t1\t2 metres above the sea, as the survey of 1911 measured it at the "
+     "old mill\n",
+     kXY,
+     0,
+     "NORTH: 1 cell was not a plain number; line 2, \"2 metres above the sea, as the survey of "
+     "1911 measured it at...\", was read as 21911\n",
+     "Record Count: 1\n",
+     {"POINT (1 21911)"}},
+    {"EmptyCellsStoredBlank",
+     "NAME\tEAST\tNORTH\tDEPTH\tN\nA\t1\t2\t\t\n\t3\t4\t5\t6\n",
+     With(kXY, {"--empty-cells", "-f", "DEPTH", "-i", "N"}),
+     0,
+     "",
+     "Record Count: 2\n",
+     {"  NAME (String) = A", "  DEPTH (Real) = (null)", "  N (Integer64) = (null)",
+      "  NAME (String) = (null)", "  DEPTH (Real) = 5.00000000", "  N (Integer64) = 6",
+      "POINT (3 4)"}},
+    {"EmptyYStops",
+     "NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\t\n",
+     With(kXY, {"--empty-cells"}),
+     3,
+     "Conversion stopped at line 3. See the LOG file.\nLine 3 has an empty X or Y.\nout.LOG\n",
+     "Erorr Line: B\t3\t\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"QuotedCells",
+     "NAME\tEAST\tNORTH\tNOTE\n\"a b\"\t1\t2\t\"say \"\"hi\"\"\"\n"
+     "\"two\r\nlines\"\t3\t4\t\"\"\nC\t5\n",
+     With(kXY, {"--quotes"}),
+     3,
+     "Conversion stopped at line 5. See the LOG file.\n"
+     "Line 5 has 2 values where the header has 4.\nout.LOG\n",
+     "Erorr Line: C\t5\nRecord Count: -1\n",
+     {"  NAME (String) = a b", "  NOTE (String) = say \"hi\"", "  NAME (String) = two\nlines",
+      "POINT (3 4)"}},
+    {"OpenQuoteAtTheEnd",
+     "NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\t\"4\nC\t5\t6\n",
+     With(kXY, {"--quotes"}),
+     3,
+     "Conversion stopped at line 3. See the LOG file.\n"
+     "Line 3 opens a quoted cell that is never closed.\nout.LOG\n",
+     "Erorr Line: B\t3\t\"4\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"OpenQuotePastTheBound",
+     PastTheBound(),
+     With(kXY, {"--quotes"}),
+     3,
+     "Conversion stopped at line 3. See the LOG file.\n"
+     "Line 3 opens a quoted cell that is never closed.\nout.LOG\n",
+     "Erorr Line: B\t3\t\"open\nRecord Count: -1\n",
+     {"POINT (1 2)"}},
+    {"SemicolonWithDecimalCommas",
+     "Name;EAST;NORTH;Tiefe\r\nBrunnen 1;13,3777;52,5163;1.234,5\r\n\"Brunnen; "
+     "S\xC3\xBC\x64\";-3,7;"
+     "-46,6;12,5\r\n",
+     With(kXY, {"--separator", ";", "-f", "Tiefe"}),
+     0,
+     "",
+     "Record Count: 2\n",
+     {"POINT (13.3777 52.5163)", "  Tiefe (Real) = 1234.50000000",
+      "  Name (String) = Brunnen; S\xC3\xBC\x64", "POINT (-3.7 -46.6)"}},
+    {"CommaWithQuotedDecimalCommas",
+     "NAME,EAST,NORTH\nA,\"12,5\",\"3,25\"\nB,\"1,5\",2\n",
+     With(kXY, {"--separator", "comma"}),
+     0,
+     "",
+     "Record Count: 2\n",
+     {"POINT (12.5 3.25)", "POINT (1.5 2.0)"}},
+    {"QuotedHeaderOfAllTextCells",
+     "\"NAME\",\"EAST\",\"NORTH\"\n\"Mill, old\",1.5,2.5\n",
+     With(kXY, {"--separator", ","}),
+     0,
+     "",
+     "Record Count: 1\n",
+     {"  NAME (String) = Mill, old", "POINT (1.5 2.5)"}},
+    {"PipeAsTheSeparator",
+     "NAME|EAST|NORTH\nA|1|\n",
+     With(kXY, {"--separator", "pipe"}),
+     3,
+     "Conversion stopped at line 2. See the LOG file.\nLine 2 has an empty X or Y.\nout.LOG\n",
+     "Erorr Line: A|1|\nRecord Count: -1\n",
+     {}},
+    {"KeepXY",
+     "NAME\tEAST\tNORTH\nA\t1.5\t-2.25\n",
+     With(kXY, {"--keep-xy"}),
+     0,
+     "",
+     "Record Count: 1\n",
+     {"  EAST (Real) = 1.50000000", "  NORTH (Real) = -2.25000000", "POINT (1.5 -2.25)"}},
+    {"CellsThatAreNotPlainNumbers",
+     "NAME\tEAST\tNORTH\tDEPTH\tN\nA\t1\t2\t+3\t 4 \nB\t1,234.5\t-2\t3\t4\nC\t1\t2\t3\t4\n"
+     "D\tn/a\t51\xC2\xB0\x32\x38'N\t--5\t12-5\nE\t2\t3e\t4\t5\n",
+     With(kXY, {"-f", "DEPTH", "-i", "N"}),
+     0,
+     "EAST: 1 cell was not a plain number; line 5, \"n/a\", was read as 0\n"
+     "NORTH: 2 cells were not plain numbers; line 5, \"51\xC2\xB0\x32\x38'N\", was read as 5128\n"
+     "DEPTH: 1 cell was not a plain number; line 5, \"--5\", was read as -5\n"
+     "N: 1 cell was not a plain number; line 5, \"12-5\", was read as 125\n",
+     "Record Count: 5\n",
+     {"POINT (0 5128)", "  DEPTH (Real) = -5.00000000", "  N (Integer64) = 125",
+      "POINT (1234.5 -2)"}},
+};
+
+class TableFormatTest : public ConvertTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(TableFormatTest, ConvertsAndSays) {
+    const FormatCase& c = GetParam();
+    Write("in.txt", c.table);
+    const ProcessResult run = Run(With(c.options, {"in.txt", "out.shp"}));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(Path("out.LOG")), c.log);
+    if (!HaveOgrInfo()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
+    }
+    if (c.shown.empty()) {
+        return; // a set without points
+    }
+    const std::string info = OgrInfo({"-al", "-q"}, "out.shp");
+    for (const std::string& line : c.shown) {
+        EXPECT_NE(info.find(line + "\n"), std::string::npos) << line << " in:\n" << info;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, TableFormatTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertTest, TheHeaderIsReadByTheTablesRules) {
+    Write("in.csv", "\"NAME\",\"EAST, m\",\"\"\"N\"\"\"\n");
+    const ProcessResult list = Run({"--list", "--separator", ",", "in.csv"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\tNAME\n2\tEAST, m\n3\t\"N\"\n");
+    const ProcessResult plain = Run({"--list", "in.csv"});
+    EXPECT_EQ(plain.out, "1\t\"NAME\",\"EAST, m\",\"\"\"N\"\"\"\n");
+}
+
+TEST_F(ConvertTest, AnUnknownSeparatorIsACommandLineError) {
+    Write("in.txt", "NAME\tEAST\n");
+    const ProcessResult run = Run({"--separator", ":", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "varnoke-convert: --separator :: give , ; | or TAB, or comma, semicolon, "
+                       "pipe or tab\nRun with --help for more information.\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+}
+
+TEST_F(ConvertTest, OverwriteReplacesTheSetOfTheRunBefore) {
+    Write("old.txt", "NAME\tEAST\tNORTH\nold\t1\t2\nold\t3\t4\n");
+    Write("new.txt", "NAME\tEAST\tNORTH\nnew\t5\t6\n");
+    ASSERT_EQ(Run(With(kXY, {"--crs", "EPSG:4326", "old.txt", "out.shp"})).status, 0);
+    const ProcessResult again = Run(With(kXY, {"new.txt", "out.shp"}));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Shp file is already exist.\n"
+                         "varnoke-convert: out.shp exists; --overwrite replaces the set\n");
+    const ProcessResult replaced = Run(With(kXY, {"--overwrite", "new.txt", "out.shp"}));
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(replaced.err, "");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: 1\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"old.txt", "new.txt", "out.shp", "out.shx",
+                                                "out.dbf", "out.cpg", "out.LOG"}));
+    if (!HaveOgrInfo()) {
+        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
+    }
+    const std::string info = OgrInfo({"-al", "-q"}, "out.shp");
+    EXPECT_NE(info.find("  NAME (String) = new\n  POINT (5 6)\n"), std::string::npos) << info;
+    EXPECT_EQ(info.find("old"), std::string::npos) << info;
+}
+
+} // namespace
+} // namespace varnoke::test

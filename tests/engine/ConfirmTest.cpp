@@ -1,0 +1,161 @@
+// A run without a column for X or Y: asked through RunOptions::confirm at
+// its place among the checks, or said in a note; and the notes a run
+// carries.
+#include <varnoke/engine.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace varnoke::test {
+namespace {
+
+const std::string kTable = "NAME\tEAST\tNORTH\nA\t1\t2\n";
+
+FieldInfo Field(const std::string& name, bool exported, bool isX, bool isY) {
+    return FieldInfo{name, exported, isX, isY, isX || isY ? FieldKind::Float : FieldKind::String};
+}
+
+struct ConfirmCase {
+    const char* name;
+    FieldList fields;
+    std::vector<bool> answers; // to the questions, in turn
+    std::vector<std::string> questions;
+    RunOutcome outcome;
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FieldInfo kName = Field("NAME", true, false, false);
+const FieldInfo kEast = Field("EAST", true, true, false);
+const FieldInfo kNorth = Field("NORTH", true, false, true);
+
+const ConfirmCase kConfirmCases[] = {
+    {"BothHeld", {kName, kEast, kNorth}, {}, {}, RunOutcome::Completed},
+    {"NoXDeclined",
+     {kName, Field("EAST", true, false, false), kNorth},
+     {false},
+     {msg::kNoXQuestion},
+     RunOutcome::Declined},
+    {"NoXAccepted",
+     {kName, Field("EAST", true, false, false), kNorth},
+     {true},
+     {msg::kNoXQuestion},
+     RunOutcome::Completed},
+    {"XNotExportedCountsAsNone",
+     {kName, Field("EAST", false, true, false), kNorth},
+     {false},
+     {msg::kNoXQuestion},
+     RunOutcome::Declined},
+    {"OneColumnMarkedBothIsX",
+     {kName, Field("EAST", true, true, true), kNorth},
+     {},
+     {},
+     RunOutcome::Completed},
+    {"BothMarksOnOneColumnLeaveNoY",
+     {kName, Field("EAST", true, true, true), Field("NORTH", true, false, false)},
+     {false},
+     {msg::kNoYQuestion},
+     RunOutcome::Declined},
+    {"NeitherAcceptedThenDeclined",
+     {kName, Field("EAST", true, false, false), Field("NORTH", true, false, false)},
+     {true, false},
+     {msg::kNoXQuestion, msg::kNoYQuestion},
+     RunOutcome::Declined},
+};
+
+class ConfirmTest : public TempDirTest, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(ConfirmTest, AsksBeforeAnythingIsCreated) {
+    const ConfirmCase& c = GetParam();
+    std::vector<std::string> asked;
+    RunOptions options;
+    options.confirm = [&](const std::string& question) {
+        asked.push_back(question);
+        return asked.size() <= c.answers.size() && c.answers[asked.size() - 1];
+    };
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", kTable),
+                                            .fields = c.fields,
+                                            .options = options},
+                                           Recorder());
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(result.notes.empty()); // what was asked is not said again
+    if (c.outcome == RunOutcome::Declined) {
+        EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+        EXPECT_EQ(result.recordCount, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ConfirmTest, ::testing::ValuesIn(kConfirmCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TempDirTest, ARefusalThatComesFirstIsShownAndNothingAsked) {
+    Write("out.dbf", "an earlier set");
+    bool asked = false;
+    RunOptions options;
+    options.confirm = [&asked](const std::string&) { return asked = true; };
+    const RunResult result =
+        RunConversion({.output = Path("out.shp"),
+                       .input = Write("in.txt", kTable),
+                       .fields = {kName, Field("EAST", true, false, false), kNorth},
+                       .options = options},
+                      Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::kShpExists});
+}
+
+TEST_F(TempDirTest, WithoutConfirmAMissingCoordinateIsNoted) {
+    const RunResult result = RunConversion(
+        {.output = Path("out.shp"),
+         .input = Write("in.txt", kTable),
+         .fields = {kName, Field("EAST", true, false, false), Field("NORTH", true, false, false)},
+         .options = {}},
+        Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{msg::kNoXNote, msg::kNoYNote}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", kTable + "B\t\t3\n"),
+                                            .fields = {kName, kEast, kNorth},
+                                            .options = {}},
+                                           Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(StoppedMessage(result.line), "Conversion stopped at line 3. See the LOG file.");
+    EXPECT_EQ(result.stopReason,
+              "Line 3 has 2 values where the header has 3.\nTwo TABs in a row count as one; "
+              "varnoke-convert --empty-cells reads them as an empty cell.");
+    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: B\t\t3\nRecord Count: -1\n");
+}
+
+TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
+    // CP1252: 0xB0 is the degree sign, 0xFC the u with diaeresis.
+    RunOptions options;
+    options.text.encoding = "CP1252";
+    const RunResult result =
+        RunConversion({.output = Path("out.shp"),
+                       .input = Write("in.txt", "NAME\tEAST\tN\xFC\n"
+                                                "A\t1\t2\n"
+                                                "B\t1\t51\xB0"
+                                                "28'N\n"),
+                       .fields = {kName, kEast, Field("N\xFC", true, false, true)},
+                       .options = options},
+                      Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
+    EXPECT_EQ(result.notes, std::vector<std::string>{"N\xC3\xBC: 1 cell was not a plain number; "
+                                                     "line 3, \"51\xC2\xB0"
+                                                     "28'N\", was read as 5128"});
+}
+
+} // namespace
+} // namespace varnoke::test
