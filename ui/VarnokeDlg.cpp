@@ -1,9 +1,6 @@
 #include "VarnokeDlg.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "DialogWindow.h"
 #include "MainDialog.h"
@@ -180,26 +177,15 @@ void CVarnokeDlg::OnBnClickedOk() {
 }
 
 void CVarnokeDlg::ShowNotes(const RunResult& result) {
-    std::vector<std::string> notes = result.notes;
-    // Without a .cpg a GIS reader guesses the names' and values' characters.
-    if (result.charset.cpg.empty()) {
-        std::string note = "The table's character set could not be told: its bytes were kept as "
-                           "they are, and no .cpg was written";
-        const std::vector<std::string>& likely = result.charset.likely;
-        const std::size_t named = std::min<std::size_t>(likely.size(), 3);
-        for (std::size_t i = 0; i < named; ++i) {
-            note += (i == 0 ? ". It is likely " : i + 1 == named ? " or " : ", ") + likely[i];
-        }
-        notes.push_back(note + ".");
-    }
-    if (notes.empty()) {
-        return;
-    }
+    // The engine's notes (the character set that could not be told among
+    // them), each a whole text, in one box.
     std::string text;
-    for (const std::string& note : notes) {
+    for (const std::string& note : result.notes) {
         text += (text.empty() ? "" : "\n\n") + note;
     }
-    ShowMessage(text);
+    if (!text.empty()) {
+        ShowMessage(text);
+    }
 }
 
 } // namespace varnoke

@@ -378,13 +378,34 @@ TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
     ASSERT_EQ(f->user.messages.size(), 2u);
     EXPECT_EQ(f->user.messages[0], "Complete");
     const std::string& note = f->user.messages[1];
-    EXPECT_EQ(note.rfind("The table's character set could not be told: its bytes were kept as "
-                         "they are, and no .cpg was written. It is likely ",
+    EXPECT_EQ(note.rfind("The table's code page could not be told, so its bytes were kept and no "
+                         ".cpg was written; it is likely ",
                          0),
               0u)
         << note;
     EXPECT_NE(note.find("CP949"), std::string::npos) << note;
     EXPECT_FALSE(Exists(f->Path("out.cpg")));
+    EXPECT_EQ(f->dialog->Result(), win::kIdOk);
+}
+
+// The run's notes follow "Complete" in one box, in the engine's words.
+TEST_F(FileCommandsTest, NotesFollowInOneBox) {
+    f->Load(f->Write("odd.txt", "NAME\tEAST\tNORTH\n"
+                                "Old Mill\t3.5\t51.25\n"
+                                "Quarry\t12-5\t50.5\n"
+                                "Ford\t2.75\t51\xc2\xb0"
+                                "28'N\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ClickRow(1);
+    f->Click(IDC_CHK_X);
+    f->ClickRow(2);
+    f->Click(IDC_CHK_Y);
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "EAST: 1 cell was not a plain number; line 3, \"12-5\", was read "
+                                 "as 125\n\n"
+                                 "NORTH: 1 cell was not a plain number; line 4, \"51°28'N\", was "
+                                 "read as 5128"}));
     EXPECT_EQ(f->dialog->Result(), win::kIdOk);
 }
 
