@@ -13,6 +13,12 @@ set -euo pipefail
 varnoke=$1
 probe=$2
 work=$(mkdir -p "$3" && cd "$3" && pwd)
+for tool in Xvfb xdotool ogrinfo winepath; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "end-to-end: skipped: $tool is not installed (scripts/install-deps installs it)" >&2
+    exit 77
+  fi
+done
 
 export WINEPREFIX=$work/wine
 export WINEDEBUG=-all
