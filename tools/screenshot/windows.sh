@@ -23,19 +23,16 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 export LC_ALL=C.UTF-8 # the registry's Korean name passes through reg's arguments
 mkdir -p "$(dirname "$WINEPREFIX")"
 
-# A display of our own, the first free one from :90.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb takes the first free number and writes it.
+rm -f "$build/screenshot/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$build/screenshot/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
+for _ in $(seq 100); do
+  [ -s "$build/screenshot/display" ] && break
   sleep 0.1
 done
+export DISPLAY=":$(cat "$build/screenshot/display")"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
