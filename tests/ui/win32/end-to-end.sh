@@ -6,9 +6,8 @@
 #   end-to-end.sh VARNOKE.EXE UI_WINDOW_PROBE.EXE WORK-DIR
 # The controls are clicked where the template puts them: x·bx/4 and y·by/8,
 # each rounded on its own, from the client origin and the base units the
-# probe reads from Windows. The Wine prefix is WORK-DIR's own: no window
-# manager (Managed=N: without one every hide would wait 2 s) and "굴림" drawn
-# in Baekmuk Gulim.
+# probe reads from Windows. The Wine prefix is WORK-DIR's own
+# (tools/screenshot/wine-desktop.sh).
 set -euo pipefail
 varnoke=$1
 probe=$2
@@ -20,27 +19,9 @@ for tool in Xvfb xdotool ogrinfo winepath; do
   fi
 done
 
-export WINEPREFIX=$work/wine
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES=winemenubuilder.exe=d
-export LC_ALL=C.UTF-8
-
-# A display of our own: Xvfb takes the first free number and writes it.
-rm -f "$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-fi
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-     /v 굴림 /d 'Baekmuk Gulim' /f >/dev/null 2>&1
+# shellcheck source=../../../tools/screenshot/wine-desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tools/screenshot/wine-desktop.sh"
+wine_desktop "$work"
 
 data=$work/data
 rm -rf "$data"
