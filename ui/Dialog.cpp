@@ -1,69 +1,12 @@
 #include "Dialog.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QDir>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
+#include "DialogWindow.h"
 
 namespace varnoke {
-namespace {
-
-// Faces that stand in for a template's face where it is not installed: the
-// same face under its other name, then a face of the same kind.
-struct FontSubstitute {
-    const char* face;
-    std::initializer_list<const char*> standIns;
-};
-const FontSubstitute kFontSubstitutes[] = {
-    {"굴림", {"Gulim", "Baekmuk Gulim"}},
-    {"Gulim", {"굴림", "Baekmuk Gulim"}},
-};
-
-Qt::WindowFlags WindowFlagsFor(std::uint32_t style) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if ((style & win::kWsCaption) == win::kWsCaption) {
-        flags |= Qt::WindowTitleHint;
-    }
-    if (style & win::kWsSysMenu) {
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (style & win::kWsMinimizeBox) {
-            flags |= Qt::WindowMinimizeButtonHint;
-        }
-        if (style & win::kWsMaximizeBox) {
-            flags |= Qt::WindowMaximizeButtonHint;
-        }
-    }
-    if (!(style & win::kWsThickFrame)) {
-        flags |= Qt::MSWindowsFixedSizeDialogHint;
-    }
-    return flags;
-}
-
-Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& control) {
-    return (control.style & win::kWsTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
-}
-
-} // namespace
-
-DialogBaseUnits BaseUnitsOf(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(width + 26) / 52, metrics.height()};
-}
 
 int MulDiv(int number, int numerator, int denominator) {
     const double exact = static_cast<double>(static_cast<std::int64_t>(number) * numerator) /
@@ -71,118 +14,66 @@ int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(std::lround(exact));
 }
 
-QRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units) {
+PixelRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units) {
     return {MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(cx, units.cx, 4),
             MulDiv(cy, units.cy, 8)};
 }
 
-QFont ResolveDialogFont(const DialogTemplate& dialogTemplate,
-                        const std::function<bool(const QString&)>& hasFamily) {
-    const QString face = QString::fromUtf8(dialogTemplate.fontFace);
-    QStringList candidates{face};
-    for (const auto& substitute : kFontSubstitutes) {
-        if (face == QString::fromUtf8(substitute.face)) {
-            for (const char* standIn : substitute.standIns) {
-                candidates << QString::fromUtf8(standIn);
-            }
-        }
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    for (const QString& family : candidates) {
-        if (hasFamily(family)) {
-            font.setFamilies({family});
-            break;
-        }
-    }
-    font.setPointSize(dialogTemplate.pointSize);
-    font.setWeight(static_cast<QFont::Weight>(dialogTemplate.weight));
-    font.setItalic(false);
-    return font;
+DialogWindow& CWnd::Window() const {
+    assert(dialog_ != nullptr);
+    return dialog_->Window();
 }
 
-QFont ResolveDialogFont(const DialogTemplate& dialogTemplate) {
-    return ResolveDialogFont(
-        dialogTemplate, [](const QString& family) { return QFontDatabase::hasFamily(family); });
+std::string CEdit::GetText() const {
+    return Window().GetText(GetDlgCtrlID());
 }
 
-QIcon LoadIconGroup(int id) {
-    QIcon icon;
-    const QDir group(QStringLiteral(":/icon/%1").arg(id));
-    for (const QString& name : group.entryList(QDir::Files, QDir::Name)) {
-        icon.addFile(group.filePath(name));
-    }
-    return icon;
+void CEdit::SetText(const std::string& text) {
+    Window().SetText(GetDlgCtrlID(), text);
 }
 
-CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
-    : QDialog(parent, WindowFlagsFor(dialogTemplate.style)) {
-    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-    if (dialogTemplate.style & win::kDsSetFont) {
-        setFont(ResolveDialogFont(dialogTemplate));
-    }
-    baseUnits_ = BaseUnitsOf(font());
-    // The template gives the client area; the window system adds the frame.
-    setFixedSize(MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy, baseUnits_).size());
-    CreateControls(dialogTemplate);
-    SetDefaultButton(dialogTemplate);
+int CListBox::GetCurSel() const {
+    return Window().GetCurSel(GetDlgCtrlID());
 }
+
+void CListBox::ResetContent() {
+    Window().ResetContent(GetDlgCtrlID());
+}
+
+void CListBox::AddString(const std::string& text) {
+    Window().AddString(GetDlgCtrlID(), text);
+}
+
+bool CButton::GetCheck() const {
+    return Window().GetCheck(GetDlgCtrlID());
+}
+
+void CButton::SetCheck(bool checked) {
+    Window().SetCheck(GetDlgCtrlID(), checked);
+}
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate)
+    : template_(dialogTemplate), window_(CreateDialogWindow(dialogTemplate, *this)) {}
+
+CDialog::~CDialog() = default;
 
 int CDialog::DoModal() {
-    return exec();
+    result_ = 0;
+    return window_->RunModal();
 }
 
-QWidget* CDialog::GetDlgItem(int id) const {
-    for (const auto& [itemId, widget] : items_) {
-        if (itemId == id) {
-            return widget;
-        }
-    }
-    return nullptr;
+bool CDialog::Create(bool visible) {
+    result_ = 0;
+    return window_->Open(visible);
 }
 
-void CDialog::setVisible(bool visible) {
-    if (visible && !initialised_) {
-        initialised_ = true;
-        InitDialog();
-    }
-    QDialog::setVisible(visible);
+bool CDialog::InitDialog() {
+    return OnInitDialog();
 }
 
-void CDialog::reject() {
-    (this->*HandlerOf(win::kIdCancel, win::kBnClicked))();
-}
-
-void CDialog::InitDialog() {
-    ConnectMessageMap();
-    if (!OnInitDialog()) {
-        return;
-    }
-    for (const auto& item : items_) {
-        QWidget* widget = item.second;
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) {
-            widget->setFocus(Qt::OtherFocusReason);
-            break;
-        }
-    }
-}
-
-void CDialog::ConnectMessageMap() {
-    for (const Notifier& notifier : notifiers_) {
-        const Handler handler = HandlerOf(notifier.id, notifier.code);
-        if (handler == nullptr) {
-            continue;
-        }
-        if (notifier.code == win::kBnClicked) {
-            // clicked comes after an automatic check box or radio button has
-            // toggled itself.
-            connect(static_cast<QAbstractButton*>(notifier.control), &QAbstractButton::clicked,
-                    this, handler);
-        } else {
-            // Only the user's changes reach the handler: the list's own
-            // changes are made with its signals blocked.
-            connect(static_cast<QListWidget*>(notifier.control), &QListWidget::itemSelectionChanged,
-                    this, handler);
-        }
+void CDialog::OnCommand(int id, int code) {
+    if (const Handler handler = HandlerOf(id, code)) {
+        (this->*handler)();
     }
 }
 
@@ -222,166 +113,16 @@ void CDialog::OnCancel() {
 }
 
 void CDialog::EndDialog(int result) {
-    done(result);
+    result_ = result;
+    window_->End(result);
 }
 
-int CDialog::GetCurSel(const QListWidget* list) {
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? win::kLbErr : list->row(selected.front());
-}
-
-void CDialog::ResetContent(QListWidget* list) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-}
-
-void CDialog::AddString(QListWidget* list, const QString& text) {
-    const QSignalBlocker quiet(list);
-    list->addItem(text);
-}
-
-bool CDialog::GetCheck(const QAbstractButton* button) {
-    return button->isChecked();
-}
-
-void CDialog::SetCheck(QAbstractButton* button, bool checked) {
-    QButtonGroup* group = button->group();
-    const bool exclusive = group != nullptr && group->exclusive();
-    if (exclusive) {
-        group->setExclusive(false);
+void CDialog::DDX_Control(int id, CWnd& member) {
+    if (!member.IsBound()) {
+        member.dialog_ = this;
+        member.id_ = id;
     }
-    button->setChecked(checked);
-    if (exclusive) {
-        group->setExclusive(true);
-    }
-}
-
-void CDialog::CreateControls(const DialogTemplate& dialogTemplate) {
-    QButtonGroup* radioGroup = nullptr;
-    QWidget* previousTabStop = nullptr;
-    for (const ControlTemplate& control : dialogTemplate.controls) {
-        // A group runs from a control with WS_GROUP up to the next one.
-        if (control.style & win::kWsGroup) {
-            radioGroup = nullptr;
-        }
-        QWidget* widget = CreateControl(control);
-        widget->setObjectName(QString::fromUtf8(control.idName));
-        widget->setFont(font());
-        widget->setGeometry(
-            MapDialogRect(control.x, control.y, control.cx, control.cy, baseUnits_));
-        if (control.kind == ControlKind::AutoRadioButton) {
-            if (radioGroup == nullptr) {
-                radioGroup = new QButtonGroup(this);
-                radioGroup->setExclusive(true);
-            }
-            radioGroup->addButton(static_cast<QAbstractButton*>(widget));
-        }
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            if (previousTabStop != nullptr) {
-                setTabOrder(previousTabStop, widget);
-            }
-            previousTabStop = widget;
-        }
-        items_.emplace_back(control.id, widget);
-    }
-}
-
-QWidget* CDialog::CreateControl(const ControlTemplate& control) {
-    switch (control.kind) {
-    case ControlKind::PushButton:
-        return CreatePushButton(control);
-    case ControlKind::GroupBox:
-        return CreateGroupBox(control);
-    case ControlKind::StaticText:
-        return CreateStaticText(control);
-    case ControlKind::Edit:
-        return CreateEdit(control);
-    case ControlKind::ListBox:
-        return CreateListBox(control);
-    case ControlKind::AutoCheckBox:
-        return CreateCheckBox(control);
-    case ControlKind::AutoRadioButton:
-        return CreateRadioButton(control);
-    }
-    return CreateStaticText(control);
-}
-
-QWidget* CDialog::CreatePushButton(const ControlTemplate& control) {
-    auto* button = new QPushButton(QString::fromUtf8(control.text), this);
-    // A focused push button takes Enter itself.
-    button->setAutoDefault(true);
-    button->setFocusPolicy(FocusPolicyFor(control));
-    notifiers_.push_back({control.id, win::kBnClicked, button});
-    return button;
-}
-
-QWidget* CDialog::CreateGroupBox(const ControlTemplate& control) {
-    auto* box = new QGroupBox(QString::fromUtf8(control.text), this);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
-QWidget* CDialog::CreateStaticText(const ControlTemplate& control) {
-    auto* label = new QLabel(QString::fromUtf8(control.text), this);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFocusPolicy(Qt::NoFocus);
-    return label;
-}
-
-QWidget* CDialog::CreateEdit(const ControlTemplate& control) {
-    auto* edit = new QLineEdit(QString::fromUtf8(control.text), this);
-    edit->setFrame((control.style & win::kWsBorder) != 0);
-    edit->setFocusPolicy(FocusPolicyFor(control));
-    return edit;
-}
-
-QWidget* CDialog::CreateListBox(const ControlTemplate& control) {
-    auto* list = new QListWidget(this);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSortingEnabled((control.style & win::kLbsSort) != 0);
-    list->setVerticalScrollBarPolicy((control.style & win::kWsVScroll) ? Qt::ScrollBarAsNeeded
-                                                                       : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy((control.style & win::kWsHScroll) ? Qt::ScrollBarAsNeeded
-                                                                         : Qt::ScrollBarAlwaysOff);
-    if (!(control.style & win::kWsBorder)) {
-        list->setFrameShape(QFrame::NoFrame);
-    }
-    list->setFocusPolicy(FocusPolicyFor(control));
-    if (control.style & win::kLbsNotify) {
-        notifiers_.push_back({control.id, win::kLbnSelChange, list});
-    }
-    return list;
-}
-
-QWidget* CDialog::CreateCheckBox(const ControlTemplate& control) {
-    auto* box = new QCheckBox(QString::fromUtf8(control.text), this);
-    box->setFocusPolicy(FocusPolicyFor(control));
-    notifiers_.push_back({control.id, win::kBnClicked, box});
-    return box;
-}
-
-QWidget* CDialog::CreateRadioButton(const ControlTemplate& control) {
-    auto* button = new QRadioButton(QString::fromUtf8(control.text), this);
-    button->setAutoExclusive(false); // its group makes it exclusive
-    button->setFocusPolicy(FocusPolicyFor(control));
-    notifiers_.push_back({control.id, win::kBnClicked, button});
-    return button;
-}
-
-void CDialog::SetDefaultButton(const DialogTemplate& dialogTemplate) {
-    // The default command is the one of the button with the default style,
-    // else IDOK; Enter sends it wherever the focus is not on a push button.
-    int defaultId = win::kIdOk;
-    for (const ControlTemplate& control : dialogTemplate.controls) {
-        if (control.kind == ControlKind::PushButton && (control.style & win::kBsDefPushButton)) {
-            defaultId = control.id;
-            break;
-        }
-    }
-    if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(defaultId))) {
-        button->setDefault(true);
-    }
+    assert(window_->HasControl(member.id_));
 }
 
 } // namespace varnoke

@@ -3,27 +3,23 @@
 // from the template, control notifications routed through a message map,
 // Enter as the OK command and Esc, "Close" and the close box as the Cancel
 // command.
+//
+// This is the layer's shared side: control identifiers, UTF-8 texts and the
+// message map. The window and its controls are a back end's (DialogWindow.h:
+// ui/qt on Linux, ui/win32 on Windows), chosen when the program is built.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <type_traits>
-#include <utility>
-#include <vector>
-
-#include <QDialog>
-#include <QFont>
-#include <QIcon>
-#include <QRect>
-#include <QString>
 
 #include "DialogTemplate.h"
 #include "WindowSystem.h"
 
-class QAbstractButton;
-class QListWidget;
-
 namespace varnoke {
+
+class DialogWindow;
 
 // Dialog base units of a font: the average width of the letters A to Z and
 // a to z, rounded, and the font's height.
@@ -31,49 +27,98 @@ struct DialogBaseUnits {
     int cx = 0;
     int cy = 0;
 };
-DialogBaseUnits BaseUnitsOf(const QFont& font);
+
+// A rectangle in pixels.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const PixelRect&) const = default;
+};
 
 // number * numerator / denominator, rounded to the nearest integer.
 int MulDiv(int number, int numerator, int denominator);
 
 // A rectangle in dialog units as pixels: x and widths by cx / 4, y and
 // heights by cy / 8, each value on its own.
-QRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units);
+PixelRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units);
 
-// The template's font: its face where installed, else a stand-in of the
-// same kind, else the system's font; always at the template's size and
-// weight. `hasFamily` says whether a font family is installed.
-QFont ResolveDialogFont(const DialogTemplate& dialogTemplate,
-                        const std::function<bool(const QString&)>& hasFamily);
-QFont ResolveDialogFont(const DialogTemplate& dialogTemplate);
+class CDialog;
 
-// The icon group `id` from the program's resources, in all its sizes.
-QIcon LoadIconGroup(int id);
-
-class CDialog : public QDialog {
-    Q_OBJECT
-
+// A control of a dialog, named by its identifier; bound by DDX_Control.
+class CWnd {
 public:
-    explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+    int GetDlgCtrlID() const { return id_; }
+    bool IsBound() const { return dialog_ != nullptr; }
+
+protected:
+    DialogWindow& Window() const;
+
+private:
+    friend class CDialog;
+    CDialog* dialog_ = nullptr;
+    int id_ = 0;
+};
+
+class CEdit : public CWnd {
+public:
+    // WM_GETTEXT and WM_SETTEXT, in UTF-8. (GetWindowText would be a macro where
+    // windows.h is included.)
+    std::string GetText() const;
+    void SetText(const std::string& text);
+};
+
+class CListBox : public CWnd {
+public:
+    // LB_GETCURSEL: the selected item, win::kLbErr when none is selected.
+    // The list's caret does not count: a list may show its first item as
+    // current, unselected, when it takes the focus.
+    int GetCurSel() const;
+    // LB_RESETCONTENT and LB_ADDSTRING: the list's own changes, which are
+    // no selection made by the user and send no notification.
+    void ResetContent();
+    void AddString(const std::string& text);
+};
+
+class CButton : public CWnd {
+public:
+    // BM_GETCHECK and BM_SETCHECK; no button sends a notification when it
+    // is set. Windows leaves the rest of a radio button's group alone when
+    // one of its buttons is set; Wine clears the rest of the group when an
+    // automatic radio button is checked. Whoever sets a group's state sets
+    // every one of its buttons, which reads the same on both.
+    bool GetCheck() const;
+    void SetCheck(bool checked);
+};
+
+class CDialog {
+public:
+    explicit CDialog(const DialogTemplate& dialogTemplate);
+    virtual ~CDialog();
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
 
     // Runs the dialog modally; win::kIdOk or win::kIdCancel, as it was ended.
     int DoModal();
+    // Opens the dialog without waiting for it to end (tests and tools),
+    // shown or hidden; false when the window could not be made.
+    bool Create(bool visible = true);
+    // How the dialog was ended; 0 while it has not been.
+    int Result() const { return result_; }
 
-    // The first control with `id`, or null.
-    QWidget* GetDlgItem(int id) const;
-    // Every control with its identifier, in the template's order.
-    const std::vector<std::pair<int, QWidget*>>& Controls() const { return items_; }
-    DialogBaseUnits BaseUnits() const { return baseUnits_; }
+    const DialogTemplate& Template() const { return template_; }
+    // The window and its controls, as the back end makes them.
+    DialogWindow& Window() const { return *window_; }
 
-    // The first time the dialog is shown, by DoModal or show(), it is
-    // initialised before it appears: the message map is connected,
-    // OnInitDialog runs and, when it returns true, the focus goes to the
-    // first tab stop.
-    void setVisible(bool visible) override;
-
-public slots:
-    // Esc and the window's close box send win::kIdCancel.
-    void reject() override;
+    // The back end's calls. Before the dialog first shows: the message map
+    // takes effect, OnInitDialog runs, and true leaves the focus to the
+    // first tab stop. Each notification of a control then reaches the
+    // handler of the first entry of the message map that names it; win::kIdOk
+    // and win::kIdCancel without an entry go to OnOK and OnCancel.
+    bool InitDialog();
+    void OnCommand(int id, int code);
 
 protected:
     using Handler = void (CDialog::*)();
@@ -84,16 +129,13 @@ protected:
         int id;
         Handler handler;
     };
-    // An entry whose handler is a slot of the derived dialog.
+    // An entry whose handler is a member of the derived dialog.
     template <class Dialog>
     static constexpr MessageMapEntry MapEntry(int code, int id, void (Dialog::*handler)()) {
         static_assert(std::is_base_of_v<CDialog, Dialog>);
         return {code, id, static_cast<Handler>(handler)};
     }
-    // The dialog's message map. Each control's notification is connected to
-    // the handler of the first entry that names it, once, when the dialog is
-    // initialised; win::kIdOk and win::kIdCancel without an entry go to OnOK
-    // and OnCancel.
+    // The dialog's message map.
     virtual std::span<const MessageMapEntry> GetMessageMap() const { return {}; }
 
     // Binds the controls; true leaves the focus to the first tab stop.
@@ -107,55 +149,16 @@ protected:
 
     // Binds `member` to the control `id` at the first exchange; a bound
     // member stays bound.
-    template <class Control> void DDX_Control(int id, Control*& member) {
-        if (member == nullptr) {
-            member = qobject_cast<Control*>(GetDlgItem(id));
-        }
-        Q_ASSERT(member != nullptr);
-    }
-
-    // The list box's selected item (LB_GETCURSEL), win::kLbErr when none is
-    // selected. The list's current item does not count: an item view makes
-    // its first item current, unselected, when it takes the focus.
-    static int GetCurSel(const QListWidget* list);
-    // LB_RESETCONTENT and LB_ADDSTRING: the list's own changes, which are no
-    // selection made by the user and send no notification.
-    static void ResetContent(QListWidget* list);
-    static void AddString(QListWidget* list, const QString& text);
-    // BM_GETCHECK and BM_SETCHECK: setting a radio button's state leaves the
-    // rest of its group alone, and no button sends a notification.
-    static bool GetCheck(const QAbstractButton* button);
-    static void SetCheck(QAbstractButton* button, bool checked);
+    void DDX_Control(int id, CWnd& member);
 
 private:
-    // A control that notifies the dialog, with the code it sends.
-    struct Notifier {
-        int id;
-        int code;
-        QWidget* control;
-    };
-
-    void CreateControls(const DialogTemplate& dialogTemplate);
-    QWidget* CreateControl(const ControlTemplate& control);
-    QWidget* CreatePushButton(const ControlTemplate& control);
-    QWidget* CreateGroupBox(const ControlTemplate& control);
-    QWidget* CreateStaticText(const ControlTemplate& control);
-    QWidget* CreateEdit(const ControlTemplate& control);
-    QWidget* CreateListBox(const ControlTemplate& control);
-    QWidget* CreateCheckBox(const ControlTemplate& control);
-    QWidget* CreateRadioButton(const ControlTemplate& control);
-    void SetDefaultButton(const DialogTemplate& dialogTemplate);
-
-    void InitDialog();
-    void ConnectMessageMap();
     // The handler of `code` from `id`: the message map's, else the default
     // command's, else null.
     Handler HandlerOf(int id, int code) const;
 
-    DialogBaseUnits baseUnits_;
-    std::vector<std::pair<int, QWidget*>> items_;
-    std::vector<Notifier> notifiers_;
-    bool initialised_ = false;
+    const DialogTemplate& template_;
+    std::unique_ptr<DialogWindow> window_;
+    int result_ = 0;
 };
 
 } // namespace varnoke

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
+#include "PromptWindows.h"
 
 namespace varnoke {
 namespace {
@@ -14,62 +12,57 @@ Prompts::MessageSeam& MessageSeamSlot() {
     return seam;
 }
 
+Prompts::QuestionSeam& QuestionSeamSlot() {
+    static Prompts::QuestionSeam seam;
+    return seam;
+}
+
 Prompts::FileDialogSeam& FileDialogSeamSlot() {
     static Prompts::FileDialogSeam seam;
     return seam;
 }
 
-// While a modal window is up, a busy cursor set for the work behind it would
-// sit over its buttons: show the ordinary arrow until the window closes.
-class ArrowWhileModal {
-public:
-    ArrowWhileModal() : active_(QApplication::overrideCursor() != nullptr) {
-        if (active_) {
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-        }
-    }
-    ~ArrowWhileModal() {
-        if (active_) {
-            QApplication::restoreOverrideCursor();
-        }
-    }
-    ArrowWhileModal(const ArrowWhileModal&) = delete;
-    ArrowWhileModal& operator=(const ArrowWhileModal&) = delete;
-
-private:
-    bool active_;
-};
-
 } // namespace
 
-void Prompts::ShowMessage(QWidget* parent, const QString& text) {
+std::string FileDialogRequest::Filter() const {
+    std::string text;
+    for (const FileFilter& filter : chooser->filters) {
+        if (!text.empty()) {
+            text += ";;";
+        }
+        text += filter.label;
+    }
+    return text;
+}
+
+void Prompts::ShowMessage(const CDialog* parent, const std::string& text) {
     if (const auto& seam = MessageSeamSlot()) {
         seam(parent, text);
         return;
     }
-    ArrowWhileModal arrow;
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    box.exec();
+    prompts::ShowMessageBox(parent, text);
 }
 
-QString Prompts::ChooseFile(const FileDialogRequest& request) {
+bool Prompts::Ask(const CDialog* parent, const std::string& question) {
+    if (const auto& seam = QuestionSeamSlot()) {
+        return seam(parent, question);
+    }
+    return prompts::AskYesNo(parent, question);
+}
+
+std::string Prompts::ChooseFile(const FileDialogRequest& request) {
     if (const auto& seam = FileDialogSeamSlot()) {
         return seam(request);
     }
-    ArrowWhileModal arrow;
-    // "*.*" matches every file name on Windows, also one without a dot; the
-    // pattern that does so here is "*".
-    QString filter = request.filter;
-    filter.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-    if (request.kind == FileDialogRequest::Kind::Save) {
-        return QFileDialog::getSaveFileName(request.parent, QString(), QString(), filter);
-    }
-    return QFileDialog::getOpenFileName(request.parent, QString(), QString(), filter);
+    return prompts::ShowFileChooser(request);
 }
 
 void Prompts::SetMessageSeam(MessageSeam seam) {
     MessageSeamSlot() = std::move(seam);
+}
+
+void Prompts::SetQuestionSeam(QuestionSeam seam) {
+    QuestionSeamSlot() = std::move(seam);
 }
 
 void Prompts::SetFileDialogSeam(FileDialogSeam seam) {

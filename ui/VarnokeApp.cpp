@@ -1,7 +1,6 @@
 #include "VarnokeApp.h"
 
-#include <QCoreApplication>
-
+#include "DialogWindow.h"
 #include "VarnokeDlg.h"
 
 namespace varnoke {
@@ -14,7 +13,7 @@ const char* const kSettingsKey = "로컬 응용 프로그램 마법사에서 생
 } // namespace
 
 bool CVarnokeApp::InitInstance() {
-    QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
+    SetRegistryKey(kSettingsKey);
 
     CVarnokeDlg dlg;
     m_pMainWnd = &dlg;

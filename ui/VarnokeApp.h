@@ -1,9 +1,9 @@
 // The application object: starts the program and runs its one dialog.
 #pragma once
 
-class QWidget;
-
 namespace varnoke {
+
+class CDialog;
 
 class CVarnokeApp {
 public:
@@ -14,7 +14,7 @@ public:
     bool InitInstance();
 
     // The main window while the dialog runs.
-    QWidget* m_pMainWnd = nullptr;
+    CDialog* m_pMainWnd = nullptr;
 };
 
 } // namespace varnoke

@@ -2,12 +2,7 @@
 
 #include <string>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFile>
-#include <QLineEdit>
-#include <QListWidget>
-
+#include "DialogWindow.h"
 #include "MainDialog.h"
 #include "Prompts.h"
 #include "resource.h"
@@ -15,25 +10,16 @@
 namespace varnoke {
 namespace {
 
-const char* const kTxtFilter = "TXT Files (*.txt);;All Files (*.*)";
-const char* const kShpFilter = "SHP Files (*.shp);;All Files (*.*)";
-
-// The bytes the file system knows a path by.
-std::string FileSystemPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FromUtf8(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-// The busy cursor, for as long as the dialog works.
-class BusyCursor {
+// The dialog at work, for as long as the object lives.
+class WorkScope {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+    explicit WorkScope(DialogWindow& window) : window_(window) { window_.BeginWork(); }
+    ~WorkScope() { window_.EndWork(); }
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    DialogWindow& window_;
 };
 
 } // namespace
@@ -57,14 +43,12 @@ std::span<const CDialog::MessageMapEntry> CVarnokeDlg::GetMessageMap() const {
     return kMessageMap;
 }
 
-CVarnokeDlg::CVarnokeDlg(QWidget* parent) : CDialog(kMainDialog, parent) {
-    m_icon = LoadIconGroup(IDR_MAINFRAME);
-}
+CVarnokeDlg::CVarnokeDlg() : CDialog(kMainDialog) {}
 
 bool CVarnokeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // One icon for the caption, the task bar and the window switcher.
-    setWindowIcon(m_icon);
+    Window().SetIcon(IDR_MAINFRAME);
     return true;
 }
 
@@ -80,104 +64,128 @@ void CVarnokeDlg::DoDataExchange() {
     DDX_Control(IDC_RAD_FLOAT, m_radFloat);
 }
 
-void CVarnokeDlg::ShowMessage(const QString& text) {
+void CVarnokeDlg::ShowMessage(const std::string& text) {
     Prompts::ShowMessage(this, text);
 }
 
 UserMessage CVarnokeDlg::Message() {
-    return [this](const std::string& text) { ShowMessage(FromUtf8(text)); };
+    return [this](const std::string& text) { ShowMessage(text); };
 }
 
 void CVarnokeDlg::OnBnClickedBrowseTxt() {
-    const QString path =
-        Prompts::ChooseFile({FileDialogRequest::Kind::Open, QString::fromLatin1(kTxtFilter), this});
-    if (path.isEmpty()) {
+    const std::string path = Prompts::ChooseFile({&kTxtChooser, this});
+    if (path.empty()) {
         return;
     }
-    m_editTxt->setText(path);
+    m_editTxt.SetText(path);
     TableInfo table;
     if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table)) {
         return;
     }
     // The names in the table's own character set, shown as text.
-    ResetContent(m_listFields);
+    m_listFields.ResetContent();
     for (const FieldInfo& field : fields) {
-        AddString(m_listFields, FromUtf8(NameForDisplay(field.name, table)));
+        m_listFields.AddString(NameForDisplay(field.name, table));
     }
 }
 
 void CVarnokeDlg::OnBnClickedBrowseShp() {
-    const QString path =
-        Prompts::ChooseFile({FileDialogRequest::Kind::Save, QString::fromLatin1(kShpFilter), this});
-    if (path.isEmpty()) {
+    const std::string path = Prompts::ChooseFile({&kShpChooser, this});
+    if (path.empty()) {
         return;
     }
-    m_editShp->setText(path);
+    m_editShp.SetText(path);
 }
 
 void CVarnokeDlg::OnLbnSelchangeFields() {
-    const int selected = GetCurSel(m_listFields);
+    const int selected = m_listFields.GetCurSel();
     if (selected == win::kLbErr) {
         return;
     }
     const FieldInfo& field = fields[static_cast<std::size_t>(selected)];
-    SetCheck(m_chkExport, field.exported);
-    SetCheck(m_chkX, field.isX);
-    SetCheck(m_chkY, field.isY);
-    SetCheck(m_radString, field.type == FieldKind::String);
-    SetCheck(m_radInteger, field.type == FieldKind::Integer);
-    SetCheck(m_radFloat, field.type == FieldKind::Float);
+    m_chkExport.SetCheck(field.exported);
+    m_chkX.SetCheck(field.isX);
+    m_chkY.SetCheck(field.isY);
+    m_radString.SetCheck(field.type == FieldKind::String);
+    m_radInteger.SetCheck(field.type == FieldKind::Integer);
+    m_radFloat.SetCheck(field.type == FieldKind::Float);
 }
 
 void CVarnokeDlg::OnBnClickedFieldOption() {
-    const int selected = GetCurSel(m_listFields);
+    const int selected = m_listFields.GetCurSel();
     if (selected == win::kLbErr) {
         return;
     }
     FieldInfo& field = fields[static_cast<std::size_t>(selected)];
-    field.exported = GetCheck(m_chkExport);
-    field.isX = GetCheck(m_chkX);
-    field.isY = GetCheck(m_chkY);
+    field.exported = m_chkExport.GetCheck();
+    field.isX = m_chkX.GetCheck();
+    field.isY = m_chkY.GetCheck();
     // A coordinate is always a number with decimals.
     if (field.isX || field.isY) {
-        SetCheck(m_radFloat, true);
-        SetCheck(m_radString, false);
-        SetCheck(m_radInteger, false);
+        m_radFloat.SetCheck(true);
+        m_radString.SetCheck(false);
+        m_radInteger.SetCheck(false);
     }
-    if (GetCheck(m_radString)) {
+    if (m_radString.GetCheck()) {
         field.type = FieldKind::String;
     }
-    if (GetCheck(m_radInteger)) {
+    if (m_radInteger.GetCheck()) {
         field.type = FieldKind::Integer;
     }
-    if (GetCheck(m_radFloat)) {
+    if (m_radFloat.GetCheck()) {
         field.type = FieldKind::Float;
     }
 }
 
 void CVarnokeDlg::OnBnClickedOk() {
-    const std::string txtPath = FileSystemPath(m_editTxt->text());
-    const std::string shpPath = FileSystemPath(m_editShp->text());
+    const std::string txtPath = FileSystemPath(m_editTxt.GetText());
+    const std::string shpPath = FileSystemPath(m_editShp.GetText());
     RunResult result;
     {
-        const BusyCursor busy;
+        const WorkScope work(Window());
+        RunOptions options;
+        options.progress = [this](const ConversionProgress&) { Window().KeepWindowAlive(); };
+        // What the user can still mend (no X or Y column) is asked here,
+        // from inside the run, after every check that comes before it.
+        options.confirm = [this](const std::string& question) {
+            return Prompts::Ask(this, question);
+        };
         result = RunConversion(
-            {.output = shpPath, .input = txtPath, .fields = fields, .options = {}}, Message());
+            {.output = shpPath, .input = txtPath, .fields = fields, .options = options}, Message());
     }
     switch (result.outcome) {
     case RunOutcome::Completed:
-        break;
-    case RunOutcome::Stopped:
-        ShowMessage(FromUtf8(StoppedMessage(result.line)));
+        ShowMessage("Complete");
+        ShowNotes(result);
+        OnOK();
         return;
+    case RunOutcome::Stopped: {
+        std::string text = StoppedMessage(result.line);
+        if (!result.stopReason.empty()) {
+            text += "\n" + result.stopReason;
+        }
+        ShowMessage(text);
+        ShowNotes(result);
+        return;
+    }
     case RunOutcome::Cancelled:
     case RunOutcome::Refused:
     case RunOutcome::Failed:
     case RunOutcome::Declined:
-        return; // the run has told the user why; everything stays as it is
+        return; // the run has told the user why, or the user said No
     }
-    ShowMessage(QStringLiteral("Complete"));
-    OnOK();
+}
+
+void CVarnokeDlg::ShowNotes(const RunResult& result) {
+    // The engine's notes (the character set that could not be told among
+    // them), each a whole text, in one box.
+    std::string text;
+    for (const std::string& note : result.notes) {
+        text += (text.empty() ? "" : "\n\n") + note;
+    }
+    if (!text.empty()) {
+        ShowMessage(text);
+    }
 }
 
 } // namespace varnoke

@@ -2,23 +2,17 @@
 // the options of the selected field.
 #pragma once
 
-#include <QIcon>
+#include <string>
 
 #include <varnoke/engine.h>
 
 #include "Dialog.h"
 
-class QAbstractButton;
-class QLineEdit;
-class QListWidget;
-
 namespace varnoke {
 
 class CVarnokeDlg : public CDialog {
-    Q_OBJECT
-
 public:
-    explicit CVarnokeDlg(QWidget* parent = nullptr);
+    CVarnokeDlg();
 
     // The columns of the table loaded last, with their options.
     const FieldList& Fields() const { return fields; }
@@ -28,30 +22,30 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange() override;
 
-private slots:
+private:
+    static const MessageMapEntry kMessageMap[];
+
     void OnBnClickedBrowseTxt();
     void OnBnClickedBrowseShp();
     void OnLbnSelchangeFields();
     void OnBnClickedFieldOption();
     void OnBnClickedOk();
 
-private:
-    static const MessageMapEntry kMessageMap[];
-
     // The user message, for the dialog and for the engine it calls.
-    void ShowMessage(const QString& text);
+    void ShowMessage(const std::string& text);
     UserMessage Message();
+    // What the run has to say of the set it wrote, in one message box.
+    void ShowNotes(const RunResult& result);
 
-    QIcon m_icon;
-    QLineEdit* m_editShp = nullptr;
-    QLineEdit* m_editTxt = nullptr;
-    QListWidget* m_listFields = nullptr;
-    QAbstractButton* m_chkExport = nullptr;
-    QAbstractButton* m_chkX = nullptr;
-    QAbstractButton* m_chkY = nullptr;
-    QAbstractButton* m_radString = nullptr;
-    QAbstractButton* m_radInteger = nullptr;
-    QAbstractButton* m_radFloat = nullptr;
+    CEdit m_editShp;
+    CEdit m_editTxt;
+    CListBox m_listFields;
+    CButton m_chkExport;
+    CButton m_chkX;
+    CButton m_chkY;
+    CButton m_radString;
+    CButton m_radInteger;
+    CButton m_radFloat;
     FieldList fields;
 };
 

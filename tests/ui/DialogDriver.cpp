@@ -1,164 +1,119 @@
 #include "DialogDriver.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QCheckBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QRadioButton>
-#include <QTest>
+#include "DialogWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "resource.h"
 
 namespace varnoke::test {
 
-void ClickRow(QListWidget* list, int row) {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-}
-
 UserStandIn::UserStandIn() {
-    Prompts::SetMessageSeam([this](QWidget* parent, const QString& text) {
-        events << QStringLiteral("message ") + text;
-        messages << text;
-        const QCursor* cursor = QApplication::overrideCursor();
-        cursors << ((cursor != nullptr && cursor->shape() == Qt::WaitCursor)
-                        ? QStringLiteral("busy")
-                        : QStringLiteral("normal"));
-        messageParents << parent;
+    Prompts::SetMessageSeam([this](const CDialog* parent, const std::string& text) {
+        events.push_back("message " + text);
+        messages.push_back(text);
+        cursors.emplace_back(BusyCursorShows() ? "busy" : "normal");
+        messageParents.push_back(parent);
+    });
+    Prompts::SetQuestionSeam([this](const CDialog*, const std::string& question) {
+        std::string event = "question " + question;
+        bool yes = false;
+        if (yesNo_.empty()) {
+            event += " (unanswered)";
+        } else {
+            yes = yesNo_.front();
+            yesNo_.pop_front();
+        }
+        events.push_back(event);
+        return yes;
     });
     Prompts::SetFileDialogSeam([this](const FileDialogRequest& request) {
-        const bool save = request.kind == FileDialogRequest::Kind::Save;
-        QString event = (save ? QStringLiteral("save ") : QStringLiteral("open ")) + request.filter;
-        requests << request;
-        QString answer;
-        if (answers_.isEmpty()) {
-            event += QStringLiteral(" (unanswered)");
+        const bool save = request.chooser->kind == FileChooser::Kind::Save;
+        std::string event = (save ? "save " : "open ") + request.Filter();
+        requests.push_back(request);
+        std::string answer;
+        if (answers_.empty()) {
+            event += " (unanswered)";
         } else {
-            answer = answers_.takeFirst();
+            answer = answers_.front();
+            answers_.pop_front();
         }
-        events << event;
+        events.push_back(event);
         return answer;
     });
 }
 
 UserStandIn::~UserStandIn() {
     Prompts::SetMessageSeam({});
+    Prompts::SetQuestionSeam({});
     Prompts::SetFileDialogSeam({});
 }
 
-DialogFixture::DialogFixture() : dialog(std::make_unique<CVarnokeDlg>()) {
-    dialog->show();
-    dialog->activateWindow();
-    ok = dir.Valid() && QTest::qWaitForWindowActive(dialog.get());
+std::filesystem::path FileSystemPathOf(const std::string& shown) {
+    const std::string bytes = FileSystemPath(shown);
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
 }
 
-QString DialogFixture::Folder() const {
-    return QFile::decodeName(QByteArray::fromStdString(dir.Dir()));
-}
-
-QString DialogFixture::Write(const QString& name, const QByteArray& bytes) const {
-    const QString path = Path(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qPrintable(path));
+std::string DialogFixture::Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = Path(name);
+    std::ofstream out(FileSystemPathOf(path), std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::abort();
     }
     return path;
 }
 
-QListWidget* DialogFixture::List() const {
-    return qobject_cast<QListWidget*>(Item(IDC_LIST_FIELDS));
+std::string DialogFixture::Text(int id) const {
+    return dialog->Window().GetText(id);
 }
 
-QString DialogFixture::Text(int id) const {
-    return qobject_cast<QLineEdit*>(Item(id))->text();
-}
-
-void DialogFixture::Click(int id) const {
-    QWidget* control = Item(id);
-    QPoint where = control->rect().center();
-    // A check box or radio button: on its mark.
-    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
-        where.setX(qMin(6, where.x()));
-    }
-    QTest::mouseClick(control, Qt::LeftButton, {}, where);
-}
-
-void DialogFixture::ClickRow(int row) const {
-    test::ClickRow(List(), row);
-}
-
-void DialogFixture::Load(const QString& path) {
-    user.SetNextFileName(path);
-    Click(IDC_BTN_TXT);
-}
-
-void DialogFixture::ChooseOutput(const QString& path) {
-    user.SetNextFileName(path);
-    Click(IDC_BTN_SHP);
-}
-
-void DialogFixture::Type(int id, const QString& text) const {
-    auto* edit = qobject_cast<QLineEdit*>(Item(id));
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    // One key per character, with its text, also where Latin-1 ends.
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void DialogFixture::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target != nullptr ? target : dialog.get(), key, modifiers);
-}
-
-QString DialogFixture::Checks() const {
+std::string DialogFixture::Checks() const {
     const int ids[] = {IDC_CHK_EXPORT, IDC_CHK_X,       IDC_CHK_Y,
                        IDC_RAD_STRING, IDC_RAD_INTEGER, IDC_RAD_FLOAT};
-    const QString marks = QStringLiteral("EXYSIF");
-    QString result;
+    const char marks[] = "EXYSIF";
+    std::string result;
     for (int i = 0; i < 6; ++i) {
-        const bool checked = qobject_cast<QAbstractButton*>(Item(ids[i]))->isChecked();
-        result += checked ? marks[i] : QLatin1Char('-');
+        result += dialog->Window().GetCheck(ids[i]) ? marks[i] : '-';
     }
     return result;
 }
 
-QStringList DialogFixture::Rows() const {
-    QStringList rows;
-    for (int i = 0; i < List()->count(); ++i) {
-        rows << List()->item(i)->text();
-    }
-    return rows;
+void DialogFixture::Load(const std::string& path) {
+    user.SetNextFileName(path);
+    Click(IDC_BTN_TXT);
 }
 
-QString Describe(const FieldInfo& field) {
-    QString text;
-    text += field.exported ? QLatin1Char('E') : QLatin1Char('-');
-    text += field.isX ? QLatin1Char('X') : QLatin1Char('-');
-    text += field.isY ? QLatin1Char('Y') : QLatin1Char('-');
+void DialogFixture::ChooseOutput(const std::string& path) {
+    user.SetNextFileName(path);
+    Click(IDC_BTN_SHP);
+}
+
+std::string Describe(const FieldInfo& field) {
+    std::string text;
+    text += field.exported ? 'E' : '-';
+    text += field.isX ? 'X' : '-';
+    text += field.isY ? 'Y' : '-';
     switch (field.type) {
     case FieldKind::String:
-        text += QStringLiteral(" S");
+        text += " S";
         break;
     case FieldKind::Integer:
-        text += QStringLiteral(" I");
+        text += " I";
         break;
     case FieldKind::Float:
-        text += QStringLiteral(" F");
+        text += " F";
         break;
     }
     return text;
 }
 
-QStringList Describe(const FieldList& fields) {
-    QStringList result;
+std::vector<std::string> Describe(const FieldList& fields) {
+    std::vector<std::string> result;
     for (const FieldInfo& field : fields) {
-        result << Describe(field);
+        result.push_back(Describe(field));
     }
     return result;
 }

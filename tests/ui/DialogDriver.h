@@ -1,23 +1,23 @@
-// Drives the main dialog the way a user does, and answers its modal windows
-// in the user's place.
+// Drives the main dialog the way a user does, by control identifier, and
+// answers its modal windows in the user's place. The same calls drive the
+// Qt back end (qt/DialogDriver.cpp) and the Windows one
+// (win32/DialogDriver.cpp).
 #pragma once
 
+#include <deque>
+#include <filesystem>
 #include <memory>
-
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 #include "Files.h"
 #include "Prompts.h"
 #include "VarnokeDlg.h"
 
-class QListWidget;
-
 namespace varnoke::test {
 
-// Stands in for the user at every message box and file chooser while it
-// lives: records them in order and answers without a window.
+// Stands in for the user at every message box, question and file chooser
+// while it lives: records them in order and answers without a window.
 class UserStandIn {
 public:
     UserStandIn();
@@ -27,63 +27,83 @@ public:
 
     // The next file chooser returns `fileName`; an empty name cancels it.
     // A chooser with no answer prepared is cancelled and noted in `events`.
-    void SetNextFileName(const QString& fileName) { answers_.append(fileName); }
+    void SetNextFileName(const std::string& fileName) { answers_.push_back(fileName); }
+    // The next question is answered Yes (true) or No. A question with no
+    // answer prepared is answered No and noted in `events`.
+    void SetNextAnswer(bool yes) { yesNo_.push_back(yes); }
 
-    // "open <filter>", "save <filter>" and "message <text>", in order.
-    QStringList events;
-    QStringList messages;
+    // "open <filter>", "save <filter>", "message <text>" and
+    // "question <text>", in order.
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
     // For each message: "busy" when the busy cursor showed, else "normal".
-    QStringList cursors;
-    QList<QWidget*> messageParents;
-    QList<FileDialogRequest> requests;
+    std::vector<std::string> cursors;
+    std::vector<const CDialog*> messageParents;
+    std::vector<FileDialogRequest> requests;
 
 private:
-    QStringList answers_;
+    std::deque<std::string> answers_;
+    std::deque<bool> yesNo_;
 };
 
-// A mouse click on row `row` of `list`, scrolled into view first, where a
-// user would click it.
-void ClickRow(QListWidget* list, int row);
+// The keys the tests press.
+enum class Key { Return, KeypadEnter, Escape, Tab, Down, F1 };
 
-// A dialog shown and active, with a user standing in and a fresh folder.
+// A dialog open, with a user standing in and a fresh folder.
 struct DialogFixture {
     DialogFixture();
+    ~DialogFixture();
 
-    bool ok = false; // shown and active
+    bool ok = false; // open and ready for input
     UserStandIn user;
     TempFolder dir{"varnoke-ui"};
     std::unique_ptr<CVarnokeDlg> dialog;
 
-    // The folder, and the path of `name` in it.
-    QString Folder() const;
-    QString Path(const QString& name) const { return Folder() + QLatin1Char('/') + name; }
-    QString Write(const QString& name, const QByteArray& bytes) const;
+    // The folder, and the path of `name` in it, as the user sees them.
+    std::string Folder() const;
+    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
+    std::string Write(const std::string& name, const std::string& bytes) const;
 
-    QWidget* Item(int id) const { return dialog->GetDlgItem(id); }
-    QListWidget* List() const;
-    QString Text(int id) const; // of an edit box
+    std::string Text(int id) const; // of an edit box
+    // The dialog is still open: nothing has ended it.
+    bool Open() const;
 
-    // A mouse click on the control, where a user would click it.
+    // A click on the control, as a user clicks it.
     void Click(int id) const;
     void ClickRow(int row) const;
     // The TXT File chooser, answered with `path`.
-    void Load(const QString& path);
+    void Load(const std::string& path);
     // The SHP File chooser, answered with `path`.
-    void ChooseOutput(const QString& path);
+    void ChooseOutput(const std::string& path);
     // Replaces the text of an edit box by typing.
-    void Type(int id, const QString& text) const;
+    void Type(int id, const std::string& text) const;
+    // The window's close box.
+    void CloseBox() const;
     // A key press where the keyboard focus is.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    void Press(Key key) const;
+    // Puts the keyboard focus on the control; the control that has it.
+    void Focus(int id) const;
+    int FocusId() const;
 
     // The six option controls, "EXYSIF" with '-' for each unchecked one.
-    QString Checks() const;
-    // The list's row texts.
-    QStringList Rows() const;
+    std::string Checks() const;
+    // The list's row texts, its selected row (-1: none) and the row that
+    // has its caret.
+    std::vector<std::string> Rows() const;
+    int SelectedRow() const;
+    int CaretRow() const;
 };
+
+// The path the user sees (UTF-8) as the file system's, for the standard
+// library's file functions on either platform.
+std::filesystem::path FileSystemPathOf(const std::string& shown);
+
+// Whether the busy cursor shows now.
+bool BusyCursorShows();
 
 // A field as "EXY" with '-' for each clear flag, a space and the type's
 // initial: "E-- S" is an exported String.
-QString Describe(const FieldInfo& field);
-QStringList Describe(const FieldList& fields);
+std::string Describe(const FieldInfo& field);
+std::vector<std::string> Describe(const FieldList& fields);
 
 } // namespace varnoke::test

@@ -1,268 +1,474 @@
 // The two file choosers and the OK command: what reaches the boxes, the list
 // and the engine, the messages in their order, and when the dialog ends.
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QListWidget>
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include "DialogDriver.h"
+#include "DialogWindow.h"
 #include "ShapeSet.h"
 #include "resource.h"
 
 using namespace varnoke;
-using varnoke::test::Describe;
 using varnoke::test::DialogFixture;
+using varnoke::test::Key;
+using Texts = std::vector<std::string>;
 
 namespace {
 
-const QString kTxtFilter = QStringLiteral("TXT Files (*.txt);;All Files (*.*)");
-const QString kShpFilter = QStringLiteral("SHP Files (*.shp);;All Files (*.*)");
-const QByteArray kTable = "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\n"
-                          "Old Mill\t3.5\t51.25\t12.5\t3\n"
-                          "Quarry\t2.75\t50.5\t40.25\t12\n";
+const std::string kTxtFilter = "TXT Files (*.txt);;All Files (*.*)";
+const std::string kShpFilter = "SHP Files (*.shp);;All Files (*.*)";
+const std::string kTable = "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\n"
+                           "Old Mill\t3.5\t51.25\t12.5\t3\n"
+                           "Quarry\t2.75\t50.5\t40.25\t12\n";
 
 // The set named after `base`, read back through the library.
-test::ShapeSet ReadShapeSet(const QString& base) {
-    return test::ReadShapeSet(QFile::encodeName(base).toStdString());
+test::ShapeSet ReadShapeSet(const std::string& base) {
+    return test::ReadShapeSet(FileSystemPath(base));
+}
+
+bool Exists(const std::string& shown) {
+    return std::filesystem::exists(test::FileSystemPathOf(shown));
+}
+
+std::filesystem::path FsPath(const std::string& shown) {
+    return test::FileSystemPathOf(shown);
+}
+
+// The set named after `base` read back under the plain name `copy` in the
+// same folder, for a library that opens only names of the system's ANSI
+// code page.
+test::ShapeSet ReadShapeSetAs(const std::string& base, const std::string& folder,
+                              const std::string& copy) {
+    for (const char* extension : {".shp", ".shx", ".dbf"}) {
+        std::filesystem::copy_file(FsPath(base + extension),
+                                   FsPath(folder + "/" + copy + extension));
+    }
+    return ReadShapeSet(folder + "/" + copy);
 }
 
 // Each column as "NAME:TYPEwidth.decimals", with the type as the table stores it.
-QStringList Columns(const test::ShapeSet& set) {
-    QStringList columns;
+Texts Columns(const test::ShapeSet& set) {
+    Texts columns;
     for (const test::Column& column : set.columns) {
-        columns << QStringLiteral("%1:%2%3.%4")
-                       .arg(QString::fromStdString(column.name))
-                       .arg(QChar::fromLatin1(column.nativeType))
-                       .arg(column.width)
-                       .arg(column.decimals);
+        columns.push_back(column.name + ":" + column.nativeType + std::to_string(column.width) +
+                          "." + std::to_string(column.decimals));
     }
     return columns;
 }
 
-} // namespace
-
-class FileCommandsTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void init() {
+class FileCommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
         f = std::make_unique<DialogFixture>();
-        QVERIFY(f->ok);
+        ASSERT_TRUE(f->ok);
     }
-    void cleanup() { f.reset(); }
+    void TearDown() override { f.reset(); }
 
-    void txtChooserLoadsTheHeader() {
-        const QString table = f->Write("wells.txt", kTable);
-        f->Load(table);
-        QCOMPARE(f->user.events, QStringList{"open " + kTxtFilter});
-        QCOMPARE(f->user.requests.front().parent, f->dialog.get());
-        QCOMPARE(f->Text(IDC_EDIT_TXT), table);
-        QCOMPARE(f->Rows(), (QStringList{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
-        QVERIFY(f->List()->selectedItems().isEmpty());
-    }
-
-    void shpChooserFillsItsBoxOnly() {
-        const QString output = f->Path("out.shp");
-        f->ChooseOutput(output);
-        QCOMPARE(f->user.events, QStringList{"save " + kShpFilter});
-        QCOMPARE(f->Text(IDC_EDIT_SHP), output);
-        QCOMPARE(QDir(f->Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList{});
-    }
-
-    void cancelChangesNothing_data() {
-        QTest::addColumn<int>("chooser");
-        QTest::newRow("TXT File") << IDC_BTN_TXT;
-        QTest::newRow("SHP File") << IDC_BTN_SHP;
-    }
-    void cancelChangesNothing() {
-        QFETCH(int, chooser);
-        const QString table = f->Write("wells.txt", kTable);
-        f->Load(table);
-        f->ChooseOutput(f->Path("out.shp"));
-        f->ClickRow(1);
-        f->Click(IDC_CHK_X);
-        const FieldList before = f->dialog->Fields();
-        f->user.SetNextFileName(QString());
-        f->Click(chooser);
-        QCOMPARE(f->Text(IDC_EDIT_TXT), table);
-        QCOMPARE(f->Text(IDC_EDIT_SHP), f->Path("out.shp"));
-        QCOMPARE(f->Rows(), (QStringList{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
-        QVERIFY(f->dialog->Fields() == before);
-        QCOMPARE(f->user.messages, QStringList{});
-    }
-
-    // The box shows the new path; the list and the fields stay as they were.
-    void missingTableKeepsTheFields() {
-        f->Load(f->Write("wells.txt", kTable));
-        const QString missing = f->Path("missing.txt");
-        f->Load(missing);
-        QCOMPARE(f->user.events, (QStringList{"open " + kTxtFilter, "open " + kTxtFilter,
-                                              "message TXT File is not found."}));
-        QCOMPARE(f->user.messageParents, QList<QWidget*>{f->dialog.get()});
-        QCOMPARE(f->Text(IDC_EDIT_TXT), missing);
-        QCOMPARE(f->Rows(), (QStringList{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
-        QCOMPARE(int(f->dialog->Fields().size()), 5);
-    }
-
-    // The list decodes the names as UTF-8; the fields keep their bytes.
-    void namesShowAsUtf8() {
-        f->Load(f->Write("names.txt", "\xec\x84\x9c\xec\x9a\xb8\t\xff\xfeX\tM\xc3\xbchle\n"));
-        QCOMPARE(f->Rows(), (QStringList{QStringLiteral("서울"), QStringLiteral("\uFFFD\uFFFDX"),
-                                         QStringLiteral("Mühle")}));
-        const FieldList& fields = f->dialog->Fields();
-        QCOMPARE(fields[1].name, std::string("\xff\xfeX"));
-        QCOMPARE(fields[0].name, std::string("\xec\x84\x9c\xec\x9a\xb8"));
-    }
-
-    // A table in a legacy code page shows its names in that page's
-    // characters; the fields keep the table's bytes.
-    void namesShowDecodedFromTheTablesCodePage() {
-        f->Load(f->Write("cp949.txt", "\xbc\xad\xbf\xef\tEAST\r\n"
-                                      "\xbc\xad\xbf\xef\xbf\xaa\t126.9\r\n"
-                                      "\xba\xce\xbb\xea\xbf\xaa\t129.0\r\n"
-                                      "\xb4\xeb\xb1\xb8\xbf\xaa\t128.6\r\n"
-                                      "\xb4\xeb\xc0\xfc\xbf\xaa\t127.4\r\n"
-                                      "\xb1\xa4\xc1\xd6\xbf\xaa\t126.8\r\n"));
-        QCOMPARE(f->Rows(), (QStringList{QStringLiteral("서울"), QStringLiteral("EAST")}));
-        QCOMPARE(f->dialog->Fields()[0].name, std::string("\xbc\xad\xbf\xef"));
-    }
-
-    void ok_data() {
-        QTest::addColumn<bool>("load");
-        QTest::addColumn<QByteArray>("table");
-        QTest::addColumn<bool>("emptyTxtBox");
-        QTest::addColumn<bool>("emptyShpBox");
-        QTest::addColumn<bool>("outputExists");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<QStringList>("cursors");
-        QTest::addColumn<bool>("ends");
-        const QStringList busy{"busy"};
-        const QStringList normal{"normal"};
-        QTest::newRow("nothing loaded, both boxes empty")
-            << false << kTable << true << true << false
-            << QStringList{"At least one field have to be specified for exporting."} << busy
-            << false;
-        QTest::newRow("fields loaded, TXT box empty")
-            << true << kTable << true << false << false << QStringList{"TXT file is not found."}
-            << busy << false;
-        QTest::newRow("output exists")
-            << true << kTable << false << false << true << QStringList{"Shp file is already exist."}
-            << busy << false;
-        QTest::newRow("full run") << true << kTable << false << false << false
-                                  << QStringList{"Complete"} << normal << true;
-        QTest::newRow("line with a value missing")
-            << true << QByteArray("A\tB\tC\n1\t2\t3\n4\t5\n6\t7\t8\n") << false << false << false
-            << QStringList{"Conversion stopped at line 3. See the LOG file."} << normal << false;
-        QTest::newRow("line with a value too many")
-            << true << QByteArray("A\tB\n1\t2\n3\t4\n5\t6\t7\n") << false << false << false
-            << QStringList{"Conversion stopped at line 4. See the LOG file."} << normal << false;
-    }
-    void ok() {
-        QFETCH(bool, load);
-        QFETCH(QByteArray, table);
-        QFETCH(bool, emptyTxtBox);
-        QFETCH(bool, emptyShpBox);
-        QFETCH(bool, outputExists);
-        QFETCH(QStringList, messages);
-        QFETCH(QStringList, cursors);
-        QFETCH(bool, ends);
-        const QString output = f->Path("out.shp");
-        if (load) {
-            f->Load(f->Write("table.txt", table));
-        }
-        if (!emptyShpBox) {
-            f->ChooseOutput(output);
-        }
-        if (emptyTxtBox) {
-            f->Type(IDC_EDIT_TXT, QString());
-        }
-        if (outputExists) {
-            f->Write("out.shp", "");
-        }
-        const QString txtBox = f->Text(IDC_EDIT_TXT);
-        const FieldList fields = f->dialog->Fields();
-        f->user.messages.clear();
-        f->Click(win::kIdOk);
-        QCOMPARE(f->user.messages, messages);
-        QCOMPARE(f->user.cursors, cursors);
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(f->dialog->isVisible(), !ends);
-        if (ends) {
-            QCOMPARE(f->dialog->result(), win::kIdOk);
-        } else {
-            QCOMPARE(f->Text(IDC_EDIT_TXT), txtBox);
-            QCOMPARE(f->Text(IDC_EDIT_SHP), emptyShpBox ? QString() : output);
-            QVERIFY(f->dialog->Fields() == fields);
-        }
-    }
-
-    // The run gets the options set in the dialog.
-    void runUsesTheFieldOptions() {
-        f->Load(f->Write("wells.txt", kTable));
-        f->ChooseOutput(f->Path("wells.shp"));
-        f->ClickRow(0);
-        f->Click(IDC_CHK_EXPORT);
-        f->ClickRow(1);
-        f->Click(IDC_CHK_X);
-        f->ClickRow(2);
-        f->Click(IDC_CHK_Y);
-        f->ClickRow(3);
-        f->Click(IDC_RAD_FLOAT);
-        f->ClickRow(4);
-        f->Click(IDC_RAD_INTEGER);
-        f->Click(win::kIdOk);
-        QCOMPARE(f->user.messages, QStringList{"Complete"});
-        const test::ShapeSet set = ReadShapeSet(f->Path("wells"));
-        QVERIFY(set.opened);
-        QCOMPARE(set.shapes, 2);
-        QCOMPARE(set.points.size(), std::size_t(2));
-        QCOMPARE(set.points[0].x, 3.5);
-        QCOMPARE(set.points[0].y, 51.25);
-        QCOMPARE(Columns(set), (QStringList{"DEPTH:N18.8", "COUNT:N18.0"}));
-    }
-
-    // After a refusal the user corrects the path and presses OK again.
-    void okAgainAfterARefusal() {
-        f->Load(f->Write("wells.txt", kTable));
-        f->Write("taken.shp", "");
-        f->ChooseOutput(f->Path("taken.shp"));
-        f->Click(win::kIdOk);
-        QCOMPARE(f->user.messages, QStringList{"Shp file is already exist."});
-        QVERIFY(f->dialog->isVisible());
-        f->Type(IDC_EDIT_SHP, f->Path("free.shp"));
-        f->Press(Qt::Key_Return);
-        QCOMPARE(f->user.messages, (QStringList{"Shp file is already exist.", "Complete"}));
-        QCOMPARE(f->dialog->result(), win::kIdOk);
-        QCOMPARE(ReadShapeSet(f->Path("free")).shapes, 2);
-    }
-
-    // Typed paths are used as typed, as the file system's bytes; the fields
-    // are those of the table loaded last.
-    void typedPathsAreUsedAsTyped() {
-        f->Load(f->Write("first.txt", kTable));
-        const QString other =
-            f->Write("두번째.txt", "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\na\t1\t2\t3\t4\n");
-        QVERIFY(QDir(f->Folder()).mkdir(QStringLiteral("측점 자료")));
-        const QString output = f->Path(QStringLiteral("측점 자료/출력.shp"));
-        f->Type(IDC_EDIT_TXT, other);
-        f->Type(IDC_EDIT_SHP, output);
-        QCOMPARE(f->Text(IDC_EDIT_SHP), output);
-        f->Click(win::kIdOk);
-        QCOMPARE(f->user.messages, QStringList{"Complete"});
-        QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.dbf"))));
-        QVERIFY(QFileInfo::exists(f->Path(QStringLiteral("측점 자료/출력.LOG"))));
-        QCOMPARE(ReadShapeSet(f->Path(QStringLiteral("측점 자료/출력"))).shapes, 1);
-    }
-
-private:
     std::unique_ptr<DialogFixture> f;
 };
 
-QTEST_MAIN(FileCommandsTest)
-#include "FileCommandsTest.moc"
+TEST_F(FileCommandsTest, TxtChooserLoadsTheHeader) {
+    const std::string table = f->Write("wells.txt", kTable);
+    f->Load(table);
+    EXPECT_EQ(f->user.events, Texts{"open " + kTxtFilter});
+    ASSERT_EQ(f->user.requests.size(), 1u);
+    EXPECT_EQ(f->user.requests.front().parent, f->dialog.get());
+    EXPECT_EQ(f->Text(IDC_EDIT_TXT), table);
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
+    EXPECT_EQ(f->SelectedRow(), -1);
+}
+
+TEST_F(FileCommandsTest, ShpChooserFillsItsBoxOnly) {
+    const std::string output = f->Path("out.shp");
+    f->ChooseOutput(output);
+    EXPECT_EQ(f->user.events, Texts{"save " + kShpFilter});
+    EXPECT_EQ(f->Text(IDC_EDIT_SHP), output);
+    EXPECT_EQ(test::Listing(f->dir.Dir()), std::set<std::string>{});
+}
+
+class CancelChangesNothing : public FileCommandsTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CancelChangesNothing, ForEitherChooser) {
+    const std::string table = f->Write("wells.txt", kTable);
+    f->Load(table);
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ClickRow(1);
+    f->Click(IDC_CHK_X);
+    const FieldList before = f->dialog->Fields();
+    f->user.SetNextFileName("");
+    f->Click(GetParam());
+    EXPECT_EQ(f->Text(IDC_EDIT_TXT), table);
+    EXPECT_EQ(f->Text(IDC_EDIT_SHP), f->Path("out.shp"));
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
+    EXPECT_TRUE(f->dialog->Fields() == before);
+    EXPECT_EQ(f->user.messages, Texts{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Choosers, CancelChangesNothing, testing::Values(IDC_BTN_TXT, IDC_BTN_SHP));
+
+// The box shows the new path; the list and the fields stay as they were.
+TEST_F(FileCommandsTest, MissingTableKeepsTheFields) {
+    f->Load(f->Write("wells.txt", kTable));
+    const std::string missing = f->Path("missing.txt");
+    f->Load(missing);
+    EXPECT_EQ(f->user.events, (Texts{"open " + kTxtFilter, "open " + kTxtFilter,
+                                     "message TXT File is not found."}));
+    EXPECT_EQ(f->user.messageParents, std::vector<const CDialog*>{f->dialog.get()});
+    EXPECT_EQ(f->Text(IDC_EDIT_TXT), missing);
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH", "DEPTH", "COUNT"}));
+    EXPECT_EQ(f->dialog->Fields().size(), 5u);
+}
+
+// The list decodes the names as UTF-8; the fields keep their bytes.
+TEST_F(FileCommandsTest, NamesShowAsUtf8) {
+    f->Load(f->Write("names.txt", "\xec\x84\x9c\xec\x9a\xb8\t\xff\xfeX\tM\xc3\xbchle\n"));
+    EXPECT_EQ(f->Rows(), (Texts{"서울", "\uFFFD\uFFFDX", "Mühle"}));
+    const FieldList& fields = f->dialog->Fields();
+    EXPECT_EQ(fields[1].name, std::string("\xff\xfeX"));
+    EXPECT_EQ(fields[0].name, std::string("\xec\x84\x9c\xec\x9a\xb8"));
+}
+
+// A table in a legacy code page shows its names in that page's characters;
+// the fields keep the table's bytes.
+TEST_F(FileCommandsTest, NamesShowDecodedFromTheTablesCodePage) {
+    f->Load(f->Write("cp949.txt", "\xbc\xad\xbf\xef\tEAST\r\n"
+                                  "\xbc\xad\xbf\xef\xbf\xaa\t126.9\r\n"
+                                  "\xba\xce\xbb\xea\xbf\xaa\t129.0\r\n"
+                                  "\xb4\xeb\xb1\xb8\xbf\xaa\t128.6\r\n"
+                                  "\xb4\xeb\xc0\xfc\xbf\xaa\t127.4\r\n"
+                                  "\xb1\xa4\xc1\xd6\xbf\xaa\t126.8\r\n"));
+    EXPECT_EQ(f->Rows(), (Texts{"서울", "EAST"}));
+    EXPECT_EQ(f->dialog->Fields()[0].name, std::string("\xbc\xad\xbf\xef"));
+}
+
+struct OkCase {
+    const char* name;
+    bool load;
+    std::string table;
+    bool emptyTxtBox;
+    bool emptyShpBox;
+    bool outputExists;
+    Texts messages;
+    Texts cursors;
+    bool ends;
+    int questions; // asked before the run creates anything, each answered Yes
+
+    friend void PrintTo(const OkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Ok : public FileCommandsTest, public testing::WithParamInterface<OkCase> {};
+
+TEST_P(Ok, MessagesAndEnd) {
+    const OkCase& c = GetParam();
+    const std::string output = f->Path("out.shp");
+    if (c.load) {
+        f->Load(f->Write("table.txt", c.table));
+    }
+    if (!c.emptyShpBox) {
+        f->ChooseOutput(output);
+    }
+    if (c.emptyTxtBox) {
+        f->Type(IDC_EDIT_TXT, "");
+    }
+    if (c.outputExists) {
+        f->Write("out.shp", "");
+    }
+    const std::string txtBox = f->Text(IDC_EDIT_TXT);
+    const FieldList fields = f->dialog->Fields();
+    f->user.messages.clear();
+    f->user.events.clear();
+    f->user.SetNextAnswer(true);
+    f->user.SetNextAnswer(true);
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.messages, c.messages);
+    EXPECT_EQ(f->user.events.size(), c.messages.size() + std::size_t(c.questions));
+    EXPECT_EQ(f->user.cursors, c.cursors);
+    EXPECT_FALSE(test::BusyCursorShows());
+    EXPECT_EQ(f->Open(), !c.ends);
+    if (c.ends) {
+        EXPECT_EQ(f->dialog->Result(), win::kIdOk);
+    } else {
+        EXPECT_EQ(f->dialog->Result(), 0);
+        EXPECT_EQ(f->Text(IDC_EDIT_TXT), txtBox);
+        EXPECT_EQ(f->Text(IDC_EDIT_SHP), c.emptyShpBox ? std::string() : output);
+        EXPECT_TRUE(f->dialog->Fields() == fields);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ok,
+    testing::Values(
+        OkCase{"NothingLoadedBothBoxesEmpty",
+               false,
+               kTable,
+               true,
+               true,
+               false,
+               {"At least one field have to be specified for exporting."},
+               {"busy"},
+               false,
+               0},
+        OkCase{"FieldsLoadedTxtBoxEmpty",
+               true,
+               kTable,
+               true,
+               false,
+               false,
+               {"TXT file is not found."},
+               {"busy"},
+               false,
+               0},
+        OkCase{"OutputExists",
+               true,
+               kTable,
+               false,
+               false,
+               true,
+               {"Shp file is already exist."},
+               {"busy"},
+               false,
+               0},
+        OkCase{"FullRun", true, kTable, false, false, false, {"Complete"}, {"normal"}, true, 2},
+        OkCase{"LineWithAValueMissing",
+               true,
+               "A\tB\tC\n1\t2\t3\n4\t5\n6\t7\t8\n",
+               false,
+               false,
+               false,
+               {"Conversion stopped at line 3. See the LOG file.\n"
+                "Line 3 has 2 values where the header has 3."},
+               {"normal"},
+               false,
+               2},
+        OkCase{"LineWithAValueTooMany",
+               true,
+               "A\tB\n1\t2\n3\t4\n5\t6\t7\n",
+               false,
+               false,
+               false,
+               {"Conversion stopped at line 4. See the LOG file.\n"
+                "Line 4 has 3 values where the header has 2."},
+               {"normal"},
+               false,
+               2},
+        OkCase{"LineWithTwoTabsInARow",
+               true,
+               "A\tB\tC\n1\t2\t3\n4\t\t6\n",
+               false,
+               false,
+               false,
+               {"Conversion stopped at line 3. See the LOG file.\n"
+                "Line 3 has 2 values where the header has 3.\n"
+                "Two TABs in a row count as one; varnoke-convert --empty-cells reads them as an "
+                "empty cell."},
+               {"normal"},
+               false,
+               2}),
+    [](const testing::TestParamInfo<OkCase>& info) { return std::string(info.param.name); });
+
+// A table without an X (or a Y) column is asked about at OK, from inside the
+// run: after every refusal that comes before it and before anything is
+// created. No leaves the dialog open with nothing made; Yes converts.
+struct QuestionCase {
+    const char* name;
+    bool markX, markY;
+    bool outputExists;
+    std::vector<bool> answers;
+    Texts events;
+    bool ends;
+    friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::string kNoX = "No column is marked X Coord: every point's X will be 0. Convert anyway?";
+const std::string kNoY = "No column is marked Y Coord: every point's Y will be 0. Convert anyway?";
+
+class Questions : public FileCommandsTest, public testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(Questions, AskedInTheirOrder) {
+    const QuestionCase& c = GetParam();
+    f->Load(f->Write("wells.txt", kTable));
+    f->ChooseOutput(f->Path("out.shp"));
+    if (c.markX) {
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+    }
+    if (c.markY) {
+        f->ClickRow(2);
+        f->Click(IDC_CHK_Y);
+    }
+    if (c.outputExists) {
+        f->Write("out.shp", "");
+    }
+    for (bool yes : c.answers) {
+        f->user.SetNextAnswer(yes);
+    }
+    f->user.events.clear();
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.events, c.events);
+    EXPECT_EQ(f->Open(), !c.ends);
+    EXPECT_EQ(f->dialog->Result(), c.ends ? win::kIdOk : 0);
+    if (!c.ends && !c.outputExists) {
+        EXPECT_EQ(test::Listing(f->dir.Dir()), std::set<std::string>{"wells.txt"});
+    }
+    if (c.ends) {
+        const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+        ASSERT_EQ(set.points.size(), std::size_t(2));
+        EXPECT_EQ(set.points[1].x, c.markX ? 2.75 : 0.0);
+        EXPECT_EQ(set.points[1].y, c.markY ? 50.5 : 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Questions,
+    testing::Values(
+        QuestionCase{"NoXAnsweredNo", false, true, false, {false}, {"question " + kNoX}, false},
+        QuestionCase{"NoXAnsweredYes",
+                     false,
+                     true,
+                     false,
+                     {true},
+                     {"question " + kNoX, "message Complete"},
+                     true},
+        QuestionCase{"NoYAnsweredNo", true, false, false, {false}, {"question " + kNoY}, false},
+        QuestionCase{"NeitherAnsweredNoAsksOnce",
+                     false,
+                     false,
+                     false,
+                     {false, true},
+                     {"question " + kNoX},
+                     false},
+        QuestionCase{"NeitherAnsweredYesTwice",
+                     false,
+                     false,
+                     false,
+                     {true, true},
+                     {"question " + kNoX, "question " + kNoY, "message Complete"},
+                     true},
+        QuestionCase{"BothMarkedAsksNothing", true, true, false, {}, {"message Complete"}, true},
+        QuestionCase{"ARefusalComesFirst",
+                     false,
+                     true,
+                     true,
+                     {true},
+                     {"message Shp file is already exist."},
+                     false}),
+    [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
+
+// A table whose code page cannot be told: after "Complete", one more box
+// says so, with the likeliest code pages. (Three lines of KS X 1001
+// syllables read as common Chinese characters in GBK just as well.)
+TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
+    f->Load(f->Write("cp949.txt", "NAME\tEAST\tNORTH\r\n"
+                                  "\xbc\xad\xbf\xef\xbf\xaa\t127.1\t37.5\r\n"
+                                  "\xba\xce\xbb\xea\xc7\xd7\t127.2\t37.6\r\n"
+                                  "\xb4\xeb\xb1\xb8\xbf\xaa\t127.3\t37.7\r\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ClickRow(1);
+    f->Click(IDC_CHK_X);
+    f->ClickRow(2);
+    f->Click(IDC_CHK_Y);
+    f->Click(win::kIdOk);
+    ASSERT_EQ(f->user.messages.size(), 2u);
+    EXPECT_EQ(f->user.messages[0], "Complete");
+    const std::string& note = f->user.messages[1];
+    EXPECT_EQ(note.rfind("The table's code page could not be told, so its bytes were kept and no "
+                         ".cpg was written; it is likely ",
+                         0),
+              0u)
+        << note;
+    EXPECT_NE(note.find("CP949"), std::string::npos) << note;
+    EXPECT_FALSE(Exists(f->Path("out.cpg")));
+    EXPECT_EQ(f->dialog->Result(), win::kIdOk);
+}
+
+// The run's notes follow "Complete" in one box, in the engine's words.
+TEST_F(FileCommandsTest, NotesFollowInOneBox) {
+    f->Load(f->Write("odd.txt", "NAME\tEAST\tNORTH\n"
+                                "Old Mill\t3.5\t51.25\n"
+                                "Quarry\t12-5\t50.5\n"
+                                "Ford\t2.75\t51\xc2\xb0"
+                                "28'N\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ClickRow(1);
+    f->Click(IDC_CHK_X);
+    f->ClickRow(2);
+    f->Click(IDC_CHK_Y);
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "EAST: 1 cell was not a plain number; line 3, \"12-5\", was read "
+                                 "as 125\n\n"
+                                 "NORTH: 1 cell was not a plain number; line 4, \"51°28'N\", was "
+                                 "read as 5128"}));
+    EXPECT_EQ(f->dialog->Result(), win::kIdOk);
+}
+
+// The run gets the options set in the dialog.
+TEST_F(FileCommandsTest, RunUsesTheFieldOptions) {
+    f->Load(f->Write("wells.txt", kTable));
+    f->ChooseOutput(f->Path("wells.shp"));
+    f->ClickRow(0);
+    f->Click(IDC_CHK_EXPORT);
+    f->ClickRow(1);
+    f->Click(IDC_CHK_X);
+    f->ClickRow(2);
+    f->Click(IDC_CHK_Y);
+    f->ClickRow(3);
+    f->Click(IDC_RAD_FLOAT);
+    f->ClickRow(4);
+    f->Click(IDC_RAD_INTEGER);
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.messages, Texts{"Complete"});
+    const test::ShapeSet set = ReadShapeSet(f->Path("wells"));
+    ASSERT_TRUE(set.opened);
+    EXPECT_EQ(set.shapes, 2);
+    ASSERT_EQ(set.points.size(), std::size_t(2));
+    EXPECT_EQ(set.points[0].x, 3.5);
+    EXPECT_EQ(set.points[0].y, 51.25);
+    EXPECT_EQ(Columns(set), (Texts{"DEPTH:N18.8", "COUNT:N18.0"}));
+}
+
+// After a refusal the user corrects the path and presses OK again.
+TEST_F(FileCommandsTest, OkAgainAfterARefusal) {
+    f->Load(f->Write("wells.txt", kTable));
+    f->Write("taken.shp", "");
+    f->ChooseOutput(f->Path("taken.shp"));
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.messages, Texts{"Shp file is already exist."});
+    EXPECT_TRUE(f->Open());
+    f->Type(IDC_EDIT_SHP, f->Path("free.shp"));
+    f->user.SetNextAnswer(true); // no column holds X
+    f->user.SetNextAnswer(true); // nor Y
+    f->Press(Key::Return);
+    EXPECT_EQ(f->user.messages, (Texts{"Shp file is already exist.", "Complete"}));
+    EXPECT_EQ(f->dialog->Result(), win::kIdOk);
+    EXPECT_EQ(ReadShapeSet(f->Path("free")).shapes, 2);
+}
+
+// Typed paths are used as typed, as the file system's bytes; the fields are
+// those of the table loaded last.
+TEST_F(FileCommandsTest, TypedPathsAreUsedAsTyped) {
+    f->Load(f->Write("first.txt", kTable));
+    const std::string other =
+        f->Write("두번째.txt", "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\na\t1\t2\t3\t4\n");
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(f->Path("측점 자료"))));
+    const std::string output = f->Path("측점 자료/출력.shp");
+    f->Type(IDC_EDIT_TXT, other);
+    f->Type(IDC_EDIT_SHP, output);
+    EXPECT_EQ(f->Text(IDC_EDIT_SHP), output);
+    f->user.SetNextAnswer(true);
+    f->user.SetNextAnswer(true);
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.messages, Texts{"Complete"});
+    EXPECT_TRUE(Exists(f->Path("측점 자료/출력.dbf")));
+    EXPECT_TRUE(Exists(f->Path("측점 자료/출력.LOG")));
+    EXPECT_EQ(ReadShapeSetAs(f->Path("측점 자료/출력"), f->Folder(), "read").shapes, 1);
+}
+
+} // namespace

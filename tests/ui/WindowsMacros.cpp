@@ -7,12 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <QDialog>
-#include <QFont>
-#include <QIcon>
-#include <QRect>
-#include <QString>
-
 #include <varnoke/engine.h>
 
 // Dialog commands and notifications.
@@ -52,13 +46,23 @@
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
-// A function there, renamed by a macro to its A or W form; defined here as
-// no name at all, so that any use of it as a name fails.
+// Functions there, renamed by a macro to their A or W form; defined here as
+// no name at all, so that any use of one as a name fails.
 #define LoadIcon 0
+#define GetWindowText 0
+#define SetWindowText 0
+#define MessageBox 0
+#define CreateDialog 0
+#define DialogBox 0
+#define GetMessage 0
+#define SendMessage 0
+#define PostMessage 0
 
 #include "Dialog.h"
 #include "DialogTemplate.h"
+#include "DialogWindow.h"
 #include "MainDialog.h"
+#include "PromptWindows.h"
 #include "Prompts.h"
 #include "VarnokeApp.h"
 #include "VarnokeDlg.h"

@@ -19,11 +19,12 @@ inline constexpr int kLbnSelChange = 1;
 // The list box's answer when no item is selected: LB_ERR.
 inline constexpr int kLbErr = -1;
 
-// Window styles. kWsPopup, kWsVisible, kDsModalFrame, kWsExAppWindow,
-// kEsAutoHScroll and kLbsNoIntegralHeight are kept as data, as the template
-// states them; nothing reads them, since a dialog here is always a framed
-// top-level window that DoModal or show() makes visible, an edit always
-// scrolls and a list takes any height.
+// Window styles. The Windows back end hands every one of them to the
+// system as the template states them. The Qt back end reads no kWsPopup,
+// kWsVisible, kDsModalFrame, kWsExAppWindow, kEsAutoHScroll or
+// kLbsNoIntegralHeight: there a dialog is always a framed top-level window
+// that DoModal or Create makes visible, an edit always scrolls and a list
+// takes any height.
 inline constexpr std::uint32_t kWsPopup = 0x80000000;
 inline constexpr std::uint32_t kWsVisible = 0x10000000;
 inline constexpr std::uint32_t kWsCaption = 0x00C00000;

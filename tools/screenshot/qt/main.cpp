@@ -10,6 +10,7 @@
 // table's name and its .shp, so that the picture shows no folder of the
 // machine it was made on.
 #include <cstdio>
+#include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include "Prompts.h"
+#include "QtDialog.h"
 #include "VarnokeDlg.h"
 #include "resource.h"
 
@@ -34,12 +36,13 @@ void Fail(const QString& text) {
 }
 
 void Click(CVarnokeDlg& dialog, int id) {
-    QWidget* control = dialog.GetDlgItem(id);
+    QWidget* control = varnoke::QtWindowOf(dialog).GetDlgItem(id);
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
 }
 
 bool Select(CVarnokeDlg& dialog, const QString& name) {
-    auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(varnoke::IDC_LIST_FIELDS));
+    auto* list = qobject_cast<QListWidget*>(
+        varnoke::QtWindowOf(dialog).GetDlgItem(varnoke::IDC_LIST_FIELDS));
     const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
     if (found.isEmpty()) {
         Fail(QStringLiteral("the table has no column %1").arg(name));
@@ -53,7 +56,7 @@ bool Select(CVarnokeDlg& dialog, const QString& name) {
 
 // Replaces the text of an edit box by typing, as a user would.
 void Type(CVarnokeDlg& dialog, int id, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(id));
+    auto* edit = qobject_cast<QLineEdit*>(varnoke::QtWindowOf(dialog).GetDlgItem(id));
     QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
@@ -83,17 +86,19 @@ int main(int argc, char* argv[]) {
     }
 
     QStringList messages;
-    varnoke::Prompts::SetMessageSeam(
-        [&messages](QWidget*, const QString& text) { messages << text; });
-    varnoke::Prompts::SetFileDialogSeam([&table](const varnoke::FileDialogRequest& request) {
-        return request.kind == varnoke::FileDialogRequest::Kind::Open ? table.absoluteFilePath()
-                                                                      : QString();
+    varnoke::Prompts::SetMessageSeam([&messages](const varnoke::CDialog*, const std::string& text) {
+        messages << QString::fromStdString(text);
+    });
+    const std::string tablePath = table.absoluteFilePath().toStdString();
+    varnoke::Prompts::SetFileDialogSeam([&tablePath](const varnoke::FileDialogRequest& request) {
+        return request.chooser->kind == varnoke::FileChooser::Kind::Open ? tablePath
+                                                                         : std::string();
     });
     const QString shownFolder = QStringLiteral("~/survey/");
 
     CVarnokeDlg dialog;
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog)) {
+    dialog.Create();
+    if (!QTest::qWaitForWindowExposed(&varnoke::QtWindowOf(dialog))) {
         Fail(QStringLiteral("the dialog did not show"));
         return 1;
     }
@@ -113,7 +118,7 @@ int main(int argc, char* argv[]) {
         Fail(QStringLiteral("the dialog said: %1").arg(messages.join(QStringLiteral(" / "))));
         return 1;
     }
-    if (!dialog.grab().save(output, "PNG")) {
+    if (!varnoke::QtWindowOf(dialog).grab().save(output, "PNG")) {
         Fail(QStringLiteral("could not write %1").arg(output));
         return 1;
     }

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# varnoke.exe end to end under Wine, by real mouse and keys on a private
+# Xvfb display (xdotool): pick a table through the file chooser (its path
+# typed, then Enter), mark a field X Coord and another Y Coord, choose the
+# output the same way, press OK, close "Complete", and read the set back.
+#   end-to-end.sh VARNOKE.EXE UI_WINDOW_PROBE.EXE WORK-DIR
+# The controls are clicked where the template puts them: x·bx/4 and y·by/8,
+# each rounded on its own, from the client origin and the base units the
+# probe reads from Windows. The Wine prefix is WORK-DIR's own
+# (tools/screenshot/wine-desktop.sh).
+set -euo pipefail
+varnoke=$1
+probe=$2
+work=$(mkdir -p "$3" && cd "$3" && pwd)
+for tool in Xvfb xdotool ogrinfo winepath; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "end-to-end: skipped: $tool is not installed (scripts/install-deps installs it)" >&2
+    exit 77
+  fi
+done
+
+# shellcheck source=../../../tools/screenshot/wine-desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tools/screenshot/wine-desktop.sh"
+wine_desktop "$work"
+
+data=$work/data
+rm -rf "$data"
+mkdir -p "$data"
+printf 'NAME\tEAST\tNORTH\tDEPTH\nOld Mill\t3.5\t51.25\t12.5\nQuarry\t2.75\t50.5\t40.25\n' \
+  >"$data/wells.txt"
+table=$(winepath -w "$data/wells.txt" 2>/dev/null)
+output=$(winepath -w "$data/wells.shp" 2>/dev/null)
+
+# The captions of the shown windows, for a failure's message.
+windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    printf '"%s" ' "$(xdotool getwindowname "$id")"
+  done
+}
+fail() {
+  echo "end-to-end: $*" >&2
+  exit 1
+}
+
+wine "$varnoke" >/dev/null 2>&1 &
+program=$!
+probed=$(wine "$probe" "Varnoke (Point Type)" 30 | tr -d '\r') || fail "the dialog did not show"
+read -r ox oy bx by row <<<"$probed"
+echo "client origin $ox,$oy; base units $bx x $by; list rows $row px"
+
+muldiv() { echo $(((2 * $1 * $2 + $3) / (2 * $3))); }
+# The centre of the template's rectangle X Y CX CY on the screen.
+centre() {
+  local x y w h
+  x=$(muldiv "$1" "$bx" 4)
+  y=$(muldiv "$2" "$by" 8)
+  w=$(muldiv "$3" "$bx" 4)
+  h=$(muldiv "$4" "$by" 8)
+  echo "$((ox + x + w / 2)) $((oy + y + h / 2))"
+}
+click() {
+  # shellcheck disable=SC2046
+  xdotool mousemove $(centre "$@") click 1
+  sleep 0.5
+}
+choose() {
+  wine "$probe" "$1" 20 >/dev/null || fail "no file chooser \"$1\" among: $(windows)"
+  sleep 0.5
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  sleep 1
+}
+click_row() {
+  local lx ly
+  lx=$((ox + $(muldiv 43 "$bx" 4) + $(muldiv 78 "$bx" 4) / 2))
+  ly=$((oy + $(muldiv 27 "$by" 8) + 2 + $1 * row + row / 2))
+  xdotool mousemove "$lx" "$ly" click 1
+  sleep 0.5
+}
+
+click 185 10 14 16 # the TXT File chooser
+choose Open "$table"
+click_row 1        # EAST
+click 129 46 51 12 # X Coord
+click_row 2        # NORTH
+click 129 57 51 12 # Y Coord
+click 185 120 14 16 # the SHP File chooser
+choose Save "$output"
+click 132 142 36 17 # OK
+wine "$probe" varnoke 20 >/dev/null || fail "no \"Complete\" box"
+xdotool key Return
+for _ in $(seq 100); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "the dialog did not end after Complete"
+
+for extension in shp shx dbf LOG; do
+  [ -f "$data/wells.$extension" ] || fail "no wells.$extension"
+done
+info=$(ogrinfo -ro -al "$data/wells.shp")
+grep -q "Feature Count: 2" <<<"$info" || fail "not 2 points: $info"
+grep -q "POINT (3.5 51.25)" <<<"$info" || fail "the first point is not 3.5 51.25: $info"
+echo "end-to-end: converted through the dialog"
