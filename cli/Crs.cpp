@@ -1,21 +1,27 @@
 #include "Crs.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <proj.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "BoundedRead.h"
+#include "ProgramFolder.h"
 
 namespace varnoke::cli {
 namespace {
+
+// Where PROJ finds its database, as the build decides. A PROJ built with the
+// program ships its proj.db beside the executable, and the program reads
+// that one whatever PROJ_DATA or PROJ_LIB say: other GIS programs set them
+// for the whole machine to their own PROJ's database. The system's PROJ
+// finds its own.
+constexpr bool kProjDataBesideProgram = VARNOKE_PROJ_DATA_BESIDE_PROGRAM;
 
 // A CRS definition is a few kilobytes at most; a bigger @FILE is not one.
 constexpr std::size_t kMaxFileBytes = 1024 * 1024;
@@ -403,6 +409,38 @@ CrsResolution Refused(std::string error) {
     return {false, {}, std::move(error)};
 }
 
+// PROJ itself cannot work: no argument would resolve.
+CrsResolution Failed(std::string error) {
+    return {false, {}, std::move(error), true};
+}
+
+// A context for one argument, its messages going into `log`, its database
+// open; null with `error` set when it cannot be had.
+Context OpenContext(ProjLog& log, std::string& error) {
+    Context context(proj_context_create());
+    if (!context) {
+        error = "PROJ could not be started";
+        return context;
+    }
+    proj_log_func(context.get(), &log, CollectProjMessage);
+    proj_log_level(context.get(), PJ_LOG_ERROR);
+    std::string folder;
+    if (kProjDataBesideProgram) {
+        folder = ProgramFolder();
+        const char* const paths[] = {folder.c_str()};
+        proj_context_set_search_paths(context.get(), 1, paths);
+    }
+    // PROJ opens its database when first asked for it, and tells where it is
+    // only once it is open.
+    if (proj_context_get_database_path(context.get()) == nullptr) {
+        error = "cannot open proj.db, PROJ's database of coordinate systems" +
+                (folder.empty() ? std::string() : ", in the program's folder " + Quoted(folder));
+        context.reset();
+    }
+    log.errors.clear();
+    return context;
+}
+
 // Resolves the CRS text itself (no "@FILE"). `file` is the file it came
 // from, for the messages; null for the argument.
 CrsResolution ResolveText(std::string_view text, const std::string* file) {
@@ -415,12 +453,11 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
     const std::string subject = Describe(text, form, file);
 
     ProjLog log;
-    const Context context(proj_context_create());
+    std::string error;
+    const Context context = OpenContext(log, error);
     if (!context) {
-        return Refused("PROJ could not be started");
+        return Failed(std::move(error));
     }
-    proj_log_func(context.get(), &log, CollectProjMessage);
-    proj_log_level(context.get(), PJ_LOG_ERROR);
 
     const std::string definition =
         form == Form::ProjString ? ProjDefinition(text) : std::string(text);
@@ -477,65 +514,31 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
     return {true, esri, {}};
 }
 
-// Closes a descriptor when it goes out of scope.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() { ::close(fd); }
-};
-
 // Reads the CRS file of "@FILE" into `content`; false with `error` set when
 // it is missing, unreadable, not a regular file or too large for a CRS.
 bool ReadCrsFile(const std::string& path, std::string& content, std::string& error) {
-    const auto failed = [&](int code) {
-        error = code == ENOENT
-                    ? Quoted(path) + " does not exist"
-                    : "cannot read " + Quoted(path) + ": " + std::generic_category().message(code);
-        return false;
-    };
-    // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return failed(errno);
-    }
-    const FileDescriptor closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return failed(errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
+    BoundedRead read = ReadBoundedFile(path, kMaxFileBytes);
+    switch (read.status) {
+    case BoundedReadStatus::Read:
+        content = std::move(read.content);
+        return true;
+    case BoundedReadStatus::Missing:
+        error = Quoted(path) + " does not exist";
+        break;
+    case BoundedReadStatus::Folder:
         error = Quoted(path) + " is a folder, not a file";
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+        break;
+    case BoundedReadStatus::NotRegular:
         error = Quoted(path) + " is not a regular file";
-        return false;
+        break;
+    case BoundedReadStatus::TooLarge:
+        error = Quoted(path) + " is larger than 1 MB, which no CRS definition is";
+        break;
+    case BoundedReadStatus::Failed:
+        error = "cannot read " + Quoted(path) + ": " + read.reason;
+        break;
     }
-    const std::string tooLarge = Quoted(path) + " is larger than 1 MB, which no CRS definition is";
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        error = tooLarge;
-        return false;
-    }
-    content.assign(kMaxFileBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return failed(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    if (got > kMaxFileBytes) { // it grew since fstat
-        error = tooLarge;
-        return false;
-    }
-    content.resize(got);
-    return true;
+    return false;
 }
 
 } // namespace
