@@ -1,5 +1,6 @@
 #include "ConvertProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,34 @@
 extern char** environ;
 
 namespace varnoke::test {
+
+const std::vector<std::string>& ConvertCommand() {
+    static const std::vector<std::string> command = [] {
+        std::vector<std::string> words;
+        const char* given = std::getenv("VARNOKE_CONVERT_COMMAND");
+        const std::string_view text = given != nullptr ? given : "";
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            words.emplace_back(text.substr(at, end - at));
+            at = end;
+        }
+        if (words.empty()) {
+            words.emplace_back(VARNOKE_CONVERT);
+        }
+        return words;
+    }();
+    return command;
+}
+
+bool ConvertsOnWindows() {
+    for (const std::string& word : ConvertCommand()) {
+        if (word.ends_with(".exe")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void ConvertTest::SetUp() {
     folder_.emplace("varnoke-cli");
@@ -57,7 +86,7 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     const std::string outPath = stdoutPath != nullptr ? stdoutPath : root + "/io/stdout";
     const std::string errPath = root + "/io/stderr";
 
-    std::vector<std::string> argv{VARNOKE_CONVERT};
+    std::vector<std::string> argv = ConvertCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -79,7 +108,7 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     pid_t child = -1;
     const int failed =
-        posix_spawn(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+        posix_spawnp(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     pid = child;
     return failed;
@@ -100,7 +129,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
     const std::string number = std::to_string(children_++);
     child.outPath = root + "/io/child" + number + ".out";
     child.errPath = root + "/io/child" + number + ".err";
-    std::vector<std::string> argv{VARNOKE_CONVERT};
+    std::vector<std::string> argv = ConvertCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -130,7 +159,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
         // limit counts the program's own.
         ::close_range(3, ~0U, 0);
         limit(RLIMIT_NOFILE, limits.descriptors);
-        ::execv(pointers.front(), pointers.data());
+        ::execvp(pointers.front(), pointers.data());
         ::_exit(127);
     }
     EXPECT_GT(pid, 0) << "fork failed";
@@ -159,7 +188,7 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     ProcessResult result;
     int pid = -1;
     if (const int failed = Spawn(args, stdoutPath, -1, pid); failed != 0) {
-        ADD_FAILURE() << "could not start " << VARNOKE_CONVERT << ": error " << failed;
+        ADD_FAILURE() << "could not start " << ConvertCommand().front() << ": error " << failed;
         return result;
     }
     result.status = Wait(pid);
@@ -196,7 +225,7 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
     const int failed = Spawn(args, nullptr, terminal, pid);
     ::close(terminal); // the child holds the only other end now
     if (failed != 0) {
-        ADD_FAILURE() << "could not start " << VARNOKE_CONVERT << ": error " << failed;
+        ADD_FAILURE() << "could not start " << ConvertCommand().front() << ": error " << failed;
         ::close(master);
         return result;
     }

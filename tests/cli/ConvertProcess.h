@@ -33,6 +33,14 @@ struct Child {
     std::string errPath;
 };
 
+// The command that runs varnoke-convert: the program this suite was built
+// with, or the words of VARNOKE_CONVERT_COMMAND where it is set (split at
+// spaces), such as "wine build-windows/bin/varnoke-convert.exe" to run the
+// Windows build under Wine.
+const std::vector<std::string>& ConvertCommand();
+// True when ConvertCommand() runs a Windows build of the program.
+bool ConvertsOnWindows();
+
 class ConvertTest : public ::testing::Test {
 protected:
     void SetUp() override;
