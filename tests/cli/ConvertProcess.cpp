@@ -48,6 +48,7 @@ bool ConvertsOnWindows() {
 }
 
 void ConvertTest::SetUp() {
+    command = ConvertCommand();
     folder_.emplace("varnoke-cli");
     ASSERT_TRUE(folder_->Valid()) << "cannot make a temporary folder";
     root = folder_->Dir();
@@ -86,7 +87,7 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     const std::string outPath = stdoutPath != nullptr ? stdoutPath : root + "/io/stdout";
     const std::string errPath = root + "/io/stderr";
 
-    std::vector<std::string> argv = ConvertCommand();
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -129,7 +130,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
     const std::string number = std::to_string(children_++);
     child.outPath = root + "/io/child" + number + ".out";
     child.errPath = root + "/io/child" + number + ".err";
-    std::vector<std::string> argv = ConvertCommand();
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -188,7 +189,7 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     ProcessResult result;
     int pid = -1;
     if (const int failed = Spawn(args, stdoutPath, -1, pid); failed != 0) {
-        ADD_FAILURE() << "could not start " << ConvertCommand().front() << ": error " << failed;
+        ADD_FAILURE() << "could not start " << command.front() << ": error " << failed;
         return result;
     }
     result.status = Wait(pid);
@@ -225,7 +226,7 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
     const int failed = Spawn(args, nullptr, terminal, pid);
     ::close(terminal); // the child holds the only other end now
     if (failed != 0) {
-        ADD_FAILURE() << "could not start " << ConvertCommand().front() << ": error " << failed;
+        ADD_FAILURE() << "could not start " << command.front() << ": error " << failed;
         ::close(master);
         return result;
     }

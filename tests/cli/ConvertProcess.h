@@ -74,6 +74,9 @@ protected:
 
     std::string root;
     std::string work;
+    // The command that Run() and Start() run, ConvertCommand() unless the
+    // test changes it.
+    std::vector<std::string> command;
 
 private:
     int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid);
