@@ -85,24 +85,86 @@ const std::string kUtm32Prj =
     R"(PARAMETER["Central_Meridian",9.0],PARAMETER["Scale_Factor",0.9996],)"
     R"(PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
 
+// The folder `path` as Wine shows it to a Windows program: on drive Z:.
+std::string WindowsPath(std::string path) {
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    return "Z:" + path;
+}
+
+// Where Debian's PROJ keeps its database, another PROJ's for the Windows
+// build.
+const std::string kOtherProjData = "/usr/share/proj";
+// Korea 2000 / Central Belt 2010 as the Windows build's PROJ database names
+// it.
+const std::string kKoreaCentralBelt2010Prj = "TODO";
+
 TEST_F(SystemTest, PrjDoesNotDependOnAWrongProjData) {
     Write("in.txt", kTable);
     const std::string empty = root + "/no-proj";
     ASSERT_TRUE(std::filesystem::create_directory(empty));
-    const ProjDataScope wrong(empty);
-    const ProcessResult run = Run(kUtm32);
     if (!ConvertsOnWindows()) {
         // The system's PROJ reads the database that PROJ_DATA names.
+        const ProjDataScope wrong(empty);
+        const ProcessResult run = Run(kUtm32);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "varnoke-convert: --crs: cannot open proj.db, PROJ's database of "
                            "coordinate systems\n");
         EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
         return;
     }
-    // The Windows build reads the proj.db beside it.
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadFile(Path("out.prj")), kUtm32Prj);
+    // The Windows build reads the proj.db beside it, whatever PROJ_DATA
+    // names: a folder without one, or another PROJ's database.
+    std::vector<std::string> folders{empty};
+    if (std::filesystem::exists(kOtherProjData)) {
+        folders.push_back(kOtherProjData);
+    }
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE("PROJ_DATA " + folder);
+        const ProjDataScope wrong(folder);
+        const ProcessResult run = Run(kUtm32);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadFile(Path("out.prj")), kUtm32Prj);
+        // A CRS that this build's database names otherwise than the
+        // system's.
+        const ProcessResult korea =
+            Run({"--crs", "EPSG:5186", "-x", "EAST", "-y", "NORTH", "in.txt", "korea.shp"});
+        EXPECT_EQ(korea.status, 0) << korea.err;
+        EXPECT_EQ(ReadFile(Path("korea.prj")), kKoreaCentralBelt2010Prj);
+        for (const std::string& name : Listing()) {
+            if (name != "in.txt") {
+                std::filesystem::remove(Path(name));
+            }
+        }
+    }
+}
+
+TEST_F(SystemTest, AMissingProjDbFailsTheRunAndIsNamed) {
+    if (!ConvertsOnWindows()) {
+        GTEST_SKIP() << "the system's PROJ finds its database where it was installed, not beside "
+                        "the program; a PROJ_DATA without one is tested above";
+    }
+    // The program alone in a folder of its own, without its proj.db.
+    const std::string solo = root + "/solo";
+    ASSERT_TRUE(std::filesystem::create_directory(solo));
+    for (std::string& word : command) {
+        if (word.ends_with(".exe")) {
+            const std::string copy = solo + "/varnoke-convert.exe";
+            std::filesystem::copy_file(word, copy);
+            word = copy;
+        }
+    }
+    Write("in.txt", kTable);
+    const ProcessResult run = Run(kUtm32);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "varnoke-convert: --crs: cannot open proj.db, PROJ's database of "
+                       "coordinate systems, in the program's folder \"" +
+                           WindowsPath(solo) + "\"\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+    // Without --crs, the program needs no database.
+    EXPECT_EQ(Run({"-x", "EAST", "-y", "NORTH", "in.txt", "out.shp"}).status, 0);
 }
 
 } // namespace
