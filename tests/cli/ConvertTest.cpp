@@ -352,6 +352,10 @@ class TerminalTest : public ConvertTest, public ::testing::WithParamInterface<Te
 
 TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
     const TerminalCase& c = GetParam();
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "Wine's console on a pseudo-terminal rewrites what the program draws in "
+                        "sequences of its own; the bar on a Windows console is tested in process";
+    }
     Write("wells.txt", kWells);
     Write("short.txt", std::string(kWells) + "Gap\t1.0\t2.0\t3\n");
 
