@@ -97,8 +97,15 @@ std::string WindowsPath(std::string path) {
 // build.
 const std::string kOtherProjData = "/usr/share/proj";
 // Korea 2000 / Central Belt 2010 as the Windows build's PROJ database names
-// it.
-const std::string kKoreaCentralBelt2010Prj = "TODO";
+// it (Debian's calls it "Korea_2000_Korea_Central_Belt_2010", its datum
+// "D_Korea_2000"; the parameters are the same).
+const std::string kKoreaCentralBelt2010Prj =
+    R"(PROJCS["KGD2002_Central_Belt_2010",GEOGCS["GCS_KGD2002",)"
+    R"(DATUM["D_Korea_Geodetic_Datum_2002",SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
+    R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
+    R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",200000.0],)"
+    R"(PARAMETER["False_Northing",600000.0],PARAMETER["Central_Meridian",127.0],)"
+    R"(PARAMETER["Scale_Factor",1.0],PARAMETER["Latitude_Of_Origin",38.0],UNIT["Meter",1.0]])";
 
 TEST_F(SystemTest, PrjDoesNotDependOnAWrongProjData) {
     Write("in.txt", kTable);
