@@ -3,7 +3,12 @@
 // chooses, from within the run.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,6 +44,45 @@ inline std::string Table(int lines) {
     }
     return table;
 }
+
+// Standard error as a run writes it, caught whole: the sink writes to
+// Stream(). As soon as the progress bar first shows, `onBar` is called from
+// within the run: from the flush of its first drawing.
+class CaughtErr : private std::streambuf {
+public:
+    explicit CaughtErr(std::function<void()> onBar = {}) : onBar_(std::move(onBar)) {}
+
+    std::ostream& Stream() { return stream_; }
+    const std::string& Text() const { return text_; }
+    bool BarShowed() const { return barShowed_; }
+
+private:
+    int overflow(int c) override {
+        if (c != traits_type::eof()) {
+            text_.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text_.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int sync() override {
+        // The bar begins at the start of the line; a message does not.
+        if (!barShowed_ && text_.starts_with('\r')) {
+            barShowed_ = true;
+            if (onBar_) {
+                onBar_();
+            }
+        }
+        return 0;
+    }
+
+    std::function<void()> onBar_;
+    bool barShowed_ = false;
+    std::string text_;
+    std::ostream stream_{this};
+};
 
 // Ctrl-C pressed in the console or terminal, delivered as the system
 // delivers it: as SIGINT on a POSIX system, to the console control handler

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ostream>
 #include <set>
-#include <streambuf>
 #include <string>
 
 #include <fcntl.h>
@@ -30,9 +29,14 @@ using test::ReadFile;
 // progress bar: the sink writes to `Stream()`, and asks the terminal its
 // width. With a `signal`, raises it from within the run as soon as the bar
 // shows: from the flush of its first drawing.
-class Terminal : private std::streambuf {
+class Terminal {
 public:
-    explicit Terminal(int columns, int signal = 0) : signal_(signal) {
+    explicit Terminal(int columns, int signal = 0)
+        : signal_(signal), err_([signal] {
+              if (signal != 0) {
+                  std::raise(signal);
+              }
+          }) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
             terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
@@ -44,7 +48,7 @@ public:
             ::ioctl(terminal_, TIOCSWINSZ, &size);
         }
     }
-    ~Terminal() override {
+    ~Terminal() {
         for (int fd : {terminal_, master_}) {
             if (fd >= 0) {
                 ::close(fd);
@@ -55,37 +59,16 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     int Descriptor() const { return terminal_; }
-    std::ostream& Stream() { return stream_; }
+    std::ostream& Stream() { return err_.Stream(); }
     // What was written, and whether the signal was raised.
-    const std::string& Text() const { return text_; }
-    bool Raised() const { return raised_; }
+    const std::string& Text() const { return err_.Text(); }
+    bool Raised() const { return signal_ != 0 && err_.BarShowed(); }
 
 private:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) {
-            text_.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        // The bar begins at the start of the line; a message does not.
-        if (signal_ != 0 && !raised_ && text_.starts_with('\r')) {
-            raised_ = true;
-            std::raise(signal_);
-        }
-        return 0;
-    }
-
     int signal_;
-    bool raised_ = false;
+    CaughtErr err_;
     int master_ = -1;
     int terminal_ = -1;
-    std::string text_;
-    std::ostream stream_{this};
 };
 
 // The signals that end a program from a terminal or from outside, coming

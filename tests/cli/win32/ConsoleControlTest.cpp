@@ -4,10 +4,8 @@
 // cancel the run as SIGINT does on a POSIX system; a closing console's
 // handler returns only once the run has withdrawn its files and written its
 // log, since Windows ends the process as soon as it returns.
-#include <functional>
 #include <ostream>
 #include <set>
-#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -26,43 +24,6 @@ void PressCtrlC() {
 namespace {
 
 using test::ReadFile;
-
-// Standard error as a console: the sink writes to `Stream()`, and the bar
-// shows. As soon as the bar first shows, `onBar` is called from within the
-// run (from the flush of its first drawing).
-class FakeConsole : private std::streambuf {
-public:
-    template <class OnBar> explicit FakeConsole(OnBar onBar) : onBar_(onBar) {}
-
-    std::ostream& Stream() { return stream_; }
-    const std::string& Text() const { return text_; }
-    bool BarShowed() const { return barShowed_; }
-
-private:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) {
-            text_.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        // The bar begins at the start of the line; a message does not.
-        if (!barShowed_ && text_.starts_with('\r')) {
-            barShowed_ = true;
-            onBar_();
-        }
-        return 0;
-    }
-
-    std::function<void()> onBar_;
-    bool barShowed_ = false;
-    std::string text_;
-    std::ostream stream_{this};
-};
 
 // The descriptor that the sink takes for a console: standard error's.
 constexpr int kConsole = 2;
@@ -94,7 +55,7 @@ TEST_P(ConsoleEventTest, CancelsTheRunAndLeavesOnlyTheLog) {
     const ConvertOptions options =
         Options({"-i", "ID", "-x", "EAST", "-y", "NORTH", Path("big.txt"), Path("big.shp")});
     BOOL taken = FALSE;
-    FakeConsole console([&] { taken = OnConsoleControl(GetParam().event); });
+    CaughtErr console([&] { taken = OnConsoleControl(GetParam().event); });
     MessageSink messages(console.Stream(), kConsole);
 
     EXPECT_EQ(Convert(options, messages), kExitInterrupted) << console.Text();
@@ -125,7 +86,7 @@ TEST_F(ConvertRunTest, AClosingConsoleWaitsForTheRunToWithdrawItsFiles) {
         BOOL taken = FALSE;
         std::set<std::string> leftWhenItReturned;
         std::string logWhenItReturned;
-        FakeConsole console([&] {
+        CaughtErr console([&] {
             handler = std::thread([&] {
                 taken = OnConsoleControl(event);
                 leftWhenItReturned = Listing();
