@@ -31,14 +31,19 @@ constexpr int kConsole = 2;
 // The bar cleared, then the message: with the control sequence where the
 // console takes it, with blanks where not.
 void ExpectClearedThenCancelled(const std::string& text) {
-    const std::string message = "\rConversion cancelled.\n";
+    const std::string message = "Conversion cancelled.\n";
     ASSERT_TRUE(text.ends_with(message)) << testing::PrintToString(text);
     const std::string before = text.substr(0, text.size() - message.size());
-    const std::size_t lineStart = before.rfind('\r');
+    if (before.ends_with("\r\033[K")) {
+        return;
+    }
+    // "\r", blanks over the whole bar, "\r".
+    ASSERT_TRUE(before.ends_with('\r')) << testing::PrintToString(text);
+    const std::size_t lineStart = before.rfind('\r', before.size() - 2);
     ASSERT_NE(lineStart, std::string::npos) << testing::PrintToString(text);
-    const std::string clearing = before.substr(lineStart);
-    EXPECT_TRUE(clearing == "\r\033[K" || clearing.find_first_not_of(' ', 1) == std::string::npos)
-        << testing::PrintToString(text);
+    const std::string blanks = before.substr(lineStart + 1, before.size() - lineStart - 2);
+    EXPECT_FALSE(blanks.empty());
+    EXPECT_EQ(blanks.find_first_not_of(' '), std::string::npos) << testing::PrintToString(text);
 }
 
 struct EventCase {
