@@ -106,7 +106,10 @@ struct Stream {
             buffer_.emplace(console);
             stream_.emplace(&*buffer_);
             isConsole_ = true;
-        } else {
+        } else if (const HANDLE handle = ::GetStdHandle(which);
+                   handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+            // A program started without standard streams (from a shortcut)
+            // has no descriptor to set: the C library would refuse the call.
             std::fflush(file);
             ::_setmode(::_fileno(file), _O_BINARY);
         }
