@@ -1,8 +1,8 @@
 #include "FuzzRun.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include <varnoke/engine.h>
@@ -78,7 +78,7 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
         fields = {FieldInfo{"A", true, false, false, FieldKind::String}};
         const RunResult refused = RunConversion(
             {.output = base + ".shp", .input = input, .fields = fields, .options = {}}, record);
-        ::unlink(input.c_str());
+        std::filesystem::remove(input);
         return refused.outcome == RunOutcome::Refused &&
                        messages == std::vector<std::string>{msg::kNotText}
                    ? ""
@@ -109,7 +109,7 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
     } else {
         const test::ShapeSet set = test::ReadShapeSet(base, test::kCountsOnly);
         const int shapeCount = set.shapes;
-        const std::string log = ReadFile(base + ".LOG");
+        const std::string log = test::ReadLog(base + ".LOG");
         if (!set.opened) {
             failure = "the written set does not open";
         } else if (!test::RecordCountsAgree(set)) {
@@ -132,9 +132,9 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
         }
     }
     for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
-        ::unlink((base + extension).c_str());
+        std::filesystem::remove(base + extension);
     }
-    ::unlink(input.c_str());
+    std::filesystem::remove(input);
     return failure;
 }
 

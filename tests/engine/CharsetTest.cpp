@@ -10,6 +10,7 @@
 
 #include "CharsetCorpus.h"
 #include "Files.h"
+#include "System.h"
 
 namespace varnoke::test {
 namespace {
@@ -369,13 +370,7 @@ protected:
             Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
         }
     }
-    static void Set(const char* name, const char* value) {
-        if (value == nullptr) {
-            ::unsetenv(name);
-        } else {
-            ::setenv(name, value, 1);
-        }
-    }
+    static void Set(const char* name, const char* value) { SetEnv(name, value); }
     static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     std::vector<std::optional<std::string>> saved_;
 };

@@ -1,6 +1,8 @@
 #include <varnoke/engine.h>
 #include <varnoke/paths.h>
 
+#include <filesystem>
+
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -36,7 +38,7 @@ TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
     std::string deep = dir;
     for (int i = 0; i < 40; ++i) {
         deep += "/" + std::string(100, static_cast<char>('a' + i % 26));
-        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(deep));
     }
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});

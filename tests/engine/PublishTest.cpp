@@ -4,15 +4,13 @@
 #include <varnoke/engine.h>
 #include <varnoke/fileops.h>
 
+#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "ShapeSet.h"
 #include "TempDir.h"
@@ -58,8 +56,8 @@ protected:
     }
 
     static bool IsLink(const std::string& path) {
-        struct stat info {};
-        return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+        std::error_code ignored;
+        return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
     }
 };
 
@@ -77,7 +75,7 @@ TEST_F(AllOrNothingTest, LinksAtTheReplacedNamesAreReplacedNotWrittenThrough) {
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 3 * 8);
     EXPECT_EQ(Read(Path("out.cpg")), "UTF-8");
     EXPECT_EQ(Read(Path("out.prj")), "PROJCS[\"x\"]");
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 3\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: 3\n");
 }
 
 TEST_F(AllOrNothingTest, ADanglingLinkAtTheSetsNamesCountsAsExisting) {
@@ -157,7 +155,7 @@ TEST_P(RaceTest, ExactlyOneRunPublishes) {
         EXPECT_EQ(row[0], c.firstWins ? "first" : "second");
     }
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 8u * static_cast<std::size_t>(points));
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: " + std::to_string(points) + "\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: " + std::to_string(points) + "\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"first.txt", "second.txt", "out.shp", "out.shx",
                                                 "out.dbf", "out.cpg", "out.LOG"}));
 }
@@ -209,7 +207,7 @@ TEST_F(AllOrNothingTest, ARunThatComesToPublishSecondTouchesNothingOfTheSetThatW
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points.size(), 5u);
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 5 * 8);
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 5\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: 5\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"early.txt", "late.txt", "out.shp", "out.shx",
                                                 "out.dbf", "out.cpg", "out.LOG"}));
 }
@@ -232,7 +230,7 @@ class FailedStepTest : public AllOrNothingTest, public ::testing::WithParamInter
 TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
     const StepCase& c = GetParam();
     const std::string input = Write("in.txt", Table(20, "a"));
-    Write("out.LOG", "an older log\n");
+    Write("out.LOG", AsLogBytes("an older log\n"));
     for (bool named : {false, true}) {
         SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
         messages.clear();
@@ -247,7 +245,7 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));
         // A refused run leaves the older log alone; a failed one says so
         // in the log, where it may still publish one.
-        const std::string log = Read(Path("out.LOG"));
+        const std::string log = ReadLog(Path("out.LOG"));
         if (c.outcome == RunOutcome::Refused || c.name == "out.LOG") {
             EXPECT_EQ(log, "an older log\n");
         } else {
@@ -256,7 +254,7 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
     }
     messages.clear();
     EXPECT_EQ(Convert(input, nullptr, "GEOGCS[\"y\"]").outcome, RunOutcome::Completed);
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 20\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: 20\n");
     EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 20u);
 }
 
@@ -376,7 +374,7 @@ TEST_P(ChangedInputTest, FailsTheRun) {
     left.erase("in.txt");
     left.erase("other.txt");
     EXPECT_EQ(left, std::set<std::string>{"out.LOG"});
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: -1\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: -1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,14 +382,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"truncated",
                    [](AllOrNothingTest&, const std::string& input) {
-                       ASSERT_EQ(::truncate(input.c_str(), 1000), 0);
+                       std::filesystem::resize_file(input, 1000);
                    }},
         ChangeCase{"cut by one byte",
                    [](AllOrNothingTest&, const std::string& input) {
-                       ASSERT_EQ(
-                           ::truncate(input.c_str(),
-                                      static_cast<off_t>(std::filesystem::file_size(input)) - 1),
-                           0);
+                       std::filesystem::resize_file(input, std::filesystem::file_size(input) - 1);
                    }},
         ChangeCase{"replaced by another table",
                    [](AllOrNothingTest& t, const std::string& input) {
@@ -405,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                        std::fputs("zzzzzzzzzz", file);
                        std::fclose(file);
                        // The clock may not have moved on; say it has.
-                       const timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
-                       ::utimensat(AT_FDCWD, input.c_str(), later, 0);
+                       std::filesystem::last_write_time(
+                           input, std::filesystem::last_write_time(input) + std::chrono::hours(1));
                    }}));
 
 TEST_F(AllOrNothingTest, ATableChangedSinceItsHeaderWasReadIsRefused) {
@@ -441,7 +436,7 @@ TEST_F(AllOrNothingTest, AStoppedRunPublishesItsSetAndItsLog) {
     EXPECT_EQ(result.outcome, RunOutcome::Stopped);
     EXPECT_EQ(result.line, 6);
     EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 4u);
-    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: b\t1\nRecord Count: -1\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Erorr Line: b\t1\nRecord Count: -1\n");
 }
 
 } // namespace

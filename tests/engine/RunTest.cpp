@@ -9,8 +9,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ShapeSet.h"
 #include "TempDir.h"
@@ -42,7 +40,7 @@ protected:
                               .options = options},
                              Recorder());
     }
-    std::string Log() const { return Read(Path("out.LOG")); }
+    std::string Log() const { return ReadLog(Path("out.LOG")); }
 };
 
 TEST_F(RunConversionTest, WritesPointsTableAndLog) {
@@ -276,7 +274,7 @@ TEST_F(RunConversionTest, NamesAreCutToTenBytesWithoutSplittingACharacter) {
 }
 
 TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
-    ::mkdir(Path("data.old").c_str(), 0755);
+    std::filesystem::create_directory(Path("data.old"));
     const struct {
         const char* output;
         const char* base;
@@ -297,12 +295,12 @@ TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
 }
 
 TEST_F(RunConversionTest, AnEmptyOutputPathWritesSuffixNamedFilesHere) {
-    const std::string here = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     const RunResult result = RunConversion(
         {.output = "", .input = Write("in.txt", kTable), .fields = TableFields(), .options = {}},
         Recorder());
-    ASSERT_EQ(::chdir(here.c_str()), 0);
+    std::filesystem::current_path(here);
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     for (const char* name : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
         EXPECT_TRUE(Exists(Path(name))) << name;
@@ -513,7 +511,7 @@ TEST_F(RunConversionTest, ARefusedColumnLeavesNothingAndAnOldLogAsItWas) {
     for (int i = 0; i < 300; ++i) {
         fields.push_back({"C" + std::to_string(i), true, false, false, FieldKind::String});
     }
-    Write("out.LOG", "Record Count: 7\n");
+    Write("out.LOG", AsLogBytes("Record Count: 7\n"));
     EXPECT_EQ(Convert(kTable, fields).outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create field."});
     EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));

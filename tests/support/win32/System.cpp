@@ -1,0 +1,130 @@
+#include "System.h"
+
+#include <bit>
+#include <cstdlib>
+#include <string_view>
+
+#include <windows.h>
+
+namespace varnoke::test {
+
+bool RunningAsRoot() {
+    return false;
+}
+
+bool MakeFifo(const std::string&) {
+    return false;
+}
+
+bool SetMode(const std::string&, unsigned) {
+    return false;
+}
+
+std::string MakeTempFolder(const std::string& prefix) {
+    wchar_t base[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH) {
+        return {};
+    }
+    std::wstring wide(base, length);
+    std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                                                    static_cast<int>(wide.size()),
+                                                                    nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    for (char& c : utf8) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    if (!utf8.empty() && utf8.back() == '/') {
+        utf8.pop_back();
+    }
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name =
+            utf8 + "/" + prefix + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+            std::to_string(::GetTickCount64() % 100000) + "-" + std::to_string(++counter);
+        std::wstring wideName(name.size(), L'\0');
+        wideName.resize(static_cast<std::size_t>(
+            ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                  wideName.data(), static_cast<int>(wideName.size()))));
+        if (::CreateDirectoryW(wideName.c_str(), nullptr)) {
+            return name;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            return {};
+        }
+    }
+    return {};
+}
+
+void SetEnv(const char* name, const char* value) {
+    ::_putenv_s(name, value != nullptr ? value : "");
+}
+
+int TestCpus() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+        return 1;
+    }
+    return std::popcount(static_cast<std::uint64_t>(process));
+}
+
+CpuLimit::CpuLimit(int cpus) {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+        return;
+    }
+    DWORD_PTR fewer = 0;
+    int taken = 0;
+    for (int cpu = 0; cpu < 64; ++cpu) {
+        if ((process >> cpu) & 1) {
+            saved_.push_back(cpu);
+            if (taken < cpus) {
+                fewer |= DWORD_PTR{1} << cpu;
+                ++taken;
+            }
+        }
+    }
+    applied_ = ::SetProcessAffinityMask(::GetCurrentProcess(), fewer) != 0;
+}
+
+CpuLimit::~CpuLimit() {
+    if (applied_) {
+        DWORD_PTR old = 0;
+        for (const int cpu : saved_) {
+            old |= DWORD_PTR{1} << cpu;
+        }
+        ::SetProcessAffinityMask(::GetCurrentProcess(), old);
+    }
+}
+
+SmallDisk::SmallDisk(std::string folder) : folder_(std::move(folder)) {
+    error_ = "Windows has no tmpfs to mount";
+}
+
+SmallDisk::~SmallDisk() = default;
+
+const char* TextLineEnd() {
+    return "\r\n";
+}
+
+std::string Unsupported(const char* call) {
+    const std::string_view name = call;
+    if (name == "MakeFifo") {
+        return "Windows has no FIFOs in its file system";
+    }
+    if (name == "SetMode") {
+        return "Windows has no permission bits that chmod sets";
+    }
+    if (name == "SmallDisk") {
+        return "Windows has no tmpfs to mount, so no small disk to fill";
+    }
+    return {};
+}
+
+} // namespace varnoke::test
