@@ -11,20 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <proj.h>
 #include <shapefil.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Crs.h"
 #include "CrsSamples.h"
 #include "FolderTest.h"
 #include "OgrInfo.h"
-
-extern char** environ;
+#include "StderrToFile.h"
+#include "System.h"
 
 namespace varnoke::cli {
 namespace {
@@ -49,19 +45,12 @@ protected:
     // PROJ's messages belong in the result, never on the terminal.
     CrsResolution Resolve(std::string_view argument) {
         const std::string errPath = Path("stderr");
-        std::fflush(stderr);
-        const int saved = ::dup(STDERR_FILENO);
-        const int file = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_GE(saved, 0);
-        EXPECT_GE(file, 0);
-        ::dup2(file, STDERR_FILENO);
-        ::close(file);
-
-        CrsResolution result = ResolveCrs(argument);
-
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
+        CrsResolution result;
+        {
+            const test::StderrToFile caught(errPath);
+            EXPECT_TRUE(caught.Redirected());
+            result = ResolveCrs(argument);
+        }
         EXPECT_EQ(ReadFile(errPath), "") << "printed while resolving " << argument;
         std::filesystem::remove(errPath);
         return result;
@@ -70,9 +59,17 @@ protected:
 
 // --- Accepted CRSs -------------------------------------------------------
 
+// Korea 2000 / Central Belt 2010, as the PROJ database names it: PROJ 9.5's
+// (the Windows build's) names it otherwise than Debian's 9.1, with the same
+// parameters.
+constexpr bool kProjNamesKgd2002 = PROJ_VERSION_MAJOR * 100 + PROJ_VERSION_MINOR >= 905;
 const std::string kKorea2000CentralBelt2010 =
-    R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
-    R"(DATUM["D_Korea_2000",SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
+    std::string(kProjNamesKgd2002
+                    ? R"(PROJCS["KGD2002_Central_Belt_2010",GEOGCS["GCS_KGD2002",)"
+                      R"(DATUM["D_Korea_Geodetic_Datum_2002",)"
+                    : R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
+                      R"(DATUM["D_Korea_2000",)") +
+    R"(SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
     R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
     R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",200000.0],)"
     R"(PARAMETER["False_Northing",600000.0],PARAMETER["Central_Meridian",127.0],)"
@@ -405,7 +402,8 @@ TEST_F(CrsTest, FileOfOneMegabyteIsReadAndOneByteMoreIsRefused) {
 
 TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.prj")));
-    ASSERT_EQ(::mkfifo(Path("pipe.prj").c_str(), 0600), 0);
+    const bool haveFifo = test::MakeFifo(Path("pipe.prj"));
+    ASSERT_TRUE(haveFifo || !test::Unsupported("MakeFifo").empty()) << "cannot make a FIFO";
     Write("empty.prj", "");
     Write("blank.prj", "\xEF\xBB\xBF \r\n\t\n");
     Write("garbage.prj", "garbage\n");
@@ -425,6 +423,9 @@ TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
         {"nul.prj", "\" holds a NUL byte, which no CRS text has"},
     };
     for (const auto& c : cases) {
+        if (!haveFifo && std::string_view(c.name) == "pipe.prj") {
+            continue; // a system without FIFOs
+        }
         const CrsResolution crs = Resolve("@" + Path(c.name));
         EXPECT_FALSE(crs.ok) << c.name;
         EXPECT_EQ(crs.error, '"' + Path(c.name) + c.error);
@@ -446,11 +447,15 @@ TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
 }
 
 TEST_F(CrsTest, FileThatCannotBeReadIsRefused) {
-    if (::geteuid() == 0) {
+    if (test::RunningAsRoot()) {
         GTEST_SKIP() << "root reads a file without read permission";
     }
     const std::string path = Write("locked.prj", "EPSG:5186");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    if (!test::SetMode(path, 0)) {
+        const std::string why = test::Unsupported("SetMode");
+        ASSERT_FALSE(why.empty()) << "cannot take the read permission away";
+        GTEST_SKIP() << why;
+    }
     const CrsResolution crs = Resolve("@" + path);
     EXPECT_FALSE(crs.ok);
     EXPECT_EQ(crs.error, "cannot read \"" + path + "\": Permission denied");
@@ -538,7 +543,8 @@ protected:
 
 TEST_P(CrsGdalTest, OgrInfoReportsTheCrsGiven) {
     if (!test::HaveOgrInfo()) {
-        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
+        GTEST_SKIP() << "no ogrinfo to run: gdal-bin or coreutils is not installed, or this is "
+                        "the Windows build, whose .prj files are compared byte for byte instead";
     }
     const GdalCase& c = GetParam();
     const CrsResolution crs = Resolve(c.argument);
