@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertRunTest.h"
+#include "System.h"
 
 namespace varnoke::cli {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(ConvertRunTest, CtrlCStopsTheReadingOfTheTable) {
         << "after Ctrl-C at read " << cancelled.ctrlCAt << " of " << whole.reads.load();
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "whole.shp", "whole.shx", "whole.dbf",
                                                 "whole.cpg", "whole.LOG", "out.LOG"}));
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), std::string("Record Count: -1") + test::TextLineEnd());
 }
 
 } // namespace

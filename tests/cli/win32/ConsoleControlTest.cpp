@@ -14,6 +14,7 @@
 
 #include "ConsoleControl.h"
 #include "ConvertRunTest.h"
+#include "System.h"
 
 namespace varnoke::cli {
 
@@ -68,7 +69,7 @@ TEST_P(ConsoleEventTest, CancelsTheRunAndLeavesOnlyTheLog) {
     EXPECT_EQ(taken, TRUE);
     ExpectClearedThenCancelled(console.Text());
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
-    EXPECT_NE(ReadFile(Path("big.LOG")).find("Record Count: -1"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("big.LOG")), std::string("Record Count: -1") + test::TextLineEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, ConsoleEventTest,
@@ -105,7 +106,7 @@ TEST_F(ConvertRunTest, AClosingConsoleWaitsForTheRunToWithdrawItsFiles) {
         handler.join();
         EXPECT_EQ(taken, TRUE);
         EXPECT_EQ(leftWhenItReturned, (std::set<std::string>{"big.txt", "big.LOG"}));
-        EXPECT_NE(logWhenItReturned.find("Record Count: -1"), std::string::npos);
+        EXPECT_EQ(logWhenItReturned, std::string("Record Count: -1") + test::TextLineEnd());
         ExpectClearedThenCancelled(console.Text());
     }
 }
