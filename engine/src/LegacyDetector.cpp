@@ -1,19 +1,16 @@
-// Telling the legacy code page of a table: ICU's detector and uchardet
-// propose, validity and the characters each proposal yields decide.
+// Telling the legacy code page of a table: the system's detectors (where
+// there are any) propose, validity and the characters each proposal yields
+// decide.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include <uchardet.h>
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucsdet.h>
-#include <unicode/uscript.h>
-
 #include "Charset.h"
+#include "CharsetData.h"
 #include "CharsetTables.h"
+#include "SystemCharsets.h"
 
 namespace varnoke {
 
@@ -141,10 +138,6 @@ int WindowsSupersetOf(std::string_view answer) {
     return 0;
 }
 
-const char* ConverterOf(int codePage) {
-    return codePage == kMacRoman ? "macintosh" : charsets::KeptConverter(codePage);
-}
-
 Charset CharsetOf(int codePage) {
     return codePage == kMacRoman ? charsets::MacRomanCharset() : charsets::KeptCharset(codePage);
 }
@@ -180,6 +173,8 @@ enum class Group : std::uint8_t {
     Other,
 };
 
+using UChar32 = char32_t;
+
 struct Char {
     UChar32 c;
     Group group;
@@ -201,60 +196,55 @@ Char Classify(UChar32 c) {
         }
         return ch;
     }
-    const auto type = static_cast<UCharCategory>(u_charType(c));
-    switch (type) {
-    case U_UPPERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER: {
+    const unsigned cls = charsets::CharacterClass(c);
+    const unsigned kind = cls & 0xF;
+    const unsigned script = cls >> 4;
+    switch (kind) {
+    case charsets::kKindUpper:
+    case charsets::kKindLower:
+    case charsets::kKindModifier:
+    case charsets::kKindOtherLetter: {
         if (c == 0xAA || c == 0xBA) {
             ch.symbol = true; // the ordinal indicators, after a number
             ch.western = true;
             ch.ordinal = true;
             return ch;
         }
-        ch.upper = type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
-        ch.lower = type == U_LOWERCASE_LETTER;
-        UErrorCode status = U_ZERO_ERROR;
-        const UScriptCode script = uscript_getScript(c, &status);
+        ch.upper = kind == charsets::kKindUpper;
+        ch.lower = kind == charsets::kKindLower;
         if (c >= 0xFF66 && c <= 0xFF9F) {
             ch.group = Group::HalfKana;
-        } else if (c == 0x30FC || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
+        } else if (c == 0x30FC || script == charsets::kScriptKana) {
             ch.group = Group::Kana;
-        } else if (script == USCRIPT_HAN) {
+        } else if (script == charsets::kScriptHan) {
             ch.group = Group::Han;
-        } else if (script == USCRIPT_HANGUL) {
+        } else if (script == charsets::kScriptHangul) {
             // Syllables; a jamo standing alone (U+3131-318E, the half-width
             // ones) is no Korean word.
             ch.group = c >= 0xAC00 && c <= 0xD7A3 ? Group::Hangul : Group::Other;
-        } else if (type == U_MODIFIER_LETTER) {
+        } else if (kind == charsets::kKindModifier) {
             ch.symbol = true; // a spacing accent outside a syllabary
             ch.western = true;
-        } else if (script == USCRIPT_LATIN) {
+        } else if (script == charsets::kScriptLatin) {
             ch.group = Group::Latin;
-        } else if (script == USCRIPT_GREEK) {
+        } else if (script == charsets::kScriptGreek) {
             ch.group = Group::Greek;
-        } else if (script == USCRIPT_CYRILLIC) {
+        } else if (script == charsets::kScriptCyrillic) {
             ch.group = Group::Cyrillic;
         } else {
             ch.group = Group::Other;
         }
         return ch;
     }
-    case U_UNASSIGNED:
-    case U_CONTROL_CHAR:
-    case U_PRIVATE_USE_CHAR:
-    case U_SURROGATE:
-    case U_FORMAT_CHAR: // a soft hyphen, a zero-width joiner: not in a table
+    case charsets::kKindBad:
+        // Unassigned, a control, private use, a surrogate, or a format
+        // character (a soft hyphen, a zero-width joiner: not in a table).
         ch.bad = true;
         return ch;
-    case U_NON_SPACING_MARK:
-    case U_ENCLOSING_MARK:
-    case U_COMBINING_SPACING_MARK:
+    case charsets::kKindMark:
         ch.group = Group::Other;
         return ch;
-    case U_SPACE_SEPARATOR:
+    case charsets::kKindSpace:
         return ch; // a no-break space: neutral
     default:
         ch.symbol = true;
@@ -342,7 +332,29 @@ bool FitsAfter(UChar32 c, const Char* prev) {
 // (ě ř ů), 1 Polish (ą ę ł ś ź ż), 2 Slovak (ľ ĺ ŕ), 3 Hungarian (ő ű); -1
 // for any other character.
 int CentralEuropeanLanguageOf(UChar32 c) {
-    switch (u_tolower(c)) {
+    // In Latin Extended-A, each of these lower-case letters follows its
+    // capital.
+    switch (c) {
+    case 0x011A: // Ě
+    case 0x0158: // Ř
+    case 0x016E: // Ů
+    case 0x0104: // Ą
+    case 0x0118: // Ę
+    case 0x0141: // Ł
+    case 0x015A: // Ś
+    case 0x0179: // Ź
+    case 0x017B: // Ż
+    case 0x013D: // Ľ
+    case 0x0139: // Ĺ
+    case 0x0154: // Ŕ
+    case 0x0150: // Ő
+    case 0x0170: // Ű
+        ++c;
+        break;
+    default:
+        break;
+    }
+    switch (c) {
     case 0x011B:
     case 0x0159:
     case 0x016F:
@@ -495,40 +507,40 @@ void ScoreLine(const std::vector<Char>& line, Profile& profile) {
     }
 }
 
-Profile ProfileOf(std::string_view sample, const char* converterName) {
+// `utf8`'s code points; the text is valid UTF-8.
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+Profile ProfileOf(std::string_view sample, const Charset& charset) {
     Profile profile;
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(converterName, &status);
-    if (U_FAILURE(status)) {
-        ucnv_close(converter);
+    if (charset.decoding == Decoding::None) {
         return profile;
     }
     // Undecodable bytes come out as U+FFFD and count as implausible.
-    charsets::SetReplacementCallback(converter);
-    std::vector<UChar> text(sample.size() * 2 + 16);
-    const char* source = sample.data();
-    UChar* target = text.data();
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, text.data() + text.size(), &source,
-                   sample.data() + sample.size(), nullptr, true, &status);
-    ucnv_close(converter);
-    if (U_FAILURE(status)) {
-        return profile;
-    }
+    const std::u32string text = CodePoints(DecodeToUtf8(sample, charset));
     profile.decoded = true;
-    const auto length = static_cast<std::int32_t>(target - text.data());
     std::vector<Char> line;
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U16_NEXT(text.data(), i, length, c);
+    for (const char32_t c : text) {
         if (c == '\n' || c == '\r') {
             ScoreLine(line, profile);
             line.clear();
             continue;
         }
         Char ch = Classify(c);
-        // A lone byte the converter could not map becomes U+001A in some of
-        // ICU's tables: as bad as U+FFFD.
+        // A lone byte some tables map to U+001A: as bad as U+FFFD.
         ch.bad = ch.bad || c == 0x1A;
         line.push_back(ch);
     }
@@ -611,28 +623,24 @@ const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answe
         const char* iso;
         int windows;
         std::vector<unsigned char> bytes;
+        int isoPage;
     };
     static const std::vector<Pair> kPairs = [] {
-        std::vector<Pair> pairs{
-            {"ISO-8859-1", 1252, {}}, {"ISO-8859-2", 1250, {}}, {"ISO-8859-7", 1253, {}}};
+        std::vector<Pair> pairs{{"ISO-8859-1", 1252, {}, 28591},
+                                {"ISO-8859-2", 1250, {}, 28592},
+                                {"ISO-8859-7", 1253, {}, 28597}};
         for (Pair& pair : pairs) {
             const CodePageTable* windows = charsets::TableFor(pair.windows);
-            UErrorCode status = U_ZERO_ERROR;
-            UConverter* iso = ucnv_open(pair.iso, &status);
-            for (int b = 0xA0; b < 256 && U_SUCCESS(status) && windows != nullptr; ++b) {
-                const char byte = static_cast<char>(b);
-                UChar unit = 0;
-                UChar* target = &unit;
-                const char* source = &byte;
-                ucnv_resetToUnicode(iso);
-                ucnv_toUnicode(iso, &target, &unit + 1, &source, &byte + 1, nullptr, true, &status);
-                if (U_SUCCESS(status) && target != &unit && u_isalpha(unit) &&
-                    windows->characters[b] != unit) {
+            const CodePageTable* iso = charsets::TableFor(pair.isoPage);
+            for (int b = 0xA0; b < 256 && iso != nullptr && windows != nullptr; ++b) {
+                const char32_t c = iso->characters[b];
+                const unsigned kind = charsets::CharacterClass(c) & 0xF;
+                const bool letter =
+                    kind >= charsets::kKindUpper && kind <= charsets::kKindOtherLetter;
+                if (iso->bytes[b] == ByteKind::Single && letter && windows->characters[b] != c) {
                     pair.bytes.push_back(static_cast<unsigned char>(b));
                 }
-                status = U_ZERO_ERROR;
             }
-            ucnv_close(iso);
         }
         return pairs;
     }();
@@ -658,7 +666,7 @@ std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
     if (!charset) {
         return std::nullopt;
     }
-    const Profile profile = ProfileOf(sample, charset->icuName.c_str());
+    const Profile profile = ProfileOf(sample, *charset);
     if (!profile.decoded || profile.nonAscii == 0 || profile.Plausible() < kMinPlausible) {
         return std::nullopt;
     }
@@ -732,12 +740,12 @@ std::size_t FindHigh(const unsigned char* data, std::size_t i, std::size_t n) {
 
 // The last LF or CR in [begin, end), or `end` when there is none.
 std::size_t LastLineEnd(const unsigned char* data, std::size_t begin, std::size_t end) {
-    const void* lf = ::memrchr(data + begin, '\n', end - begin);
-    const void* cr = ::memrchr(data + begin, '\r', end - begin);
-    const void* last = lf > cr ? lf : cr;
-    return last == nullptr
-               ? end
-               : static_cast<std::size_t>(static_cast<const unsigned char*>(last) - data);
+    for (std::size_t i = end; i > begin; --i) {
+        if (data[i - 1] == '\n' || data[i - 1] == '\r') {
+            return i - 1;
+        }
+    }
+    return end;
 }
 
 } // namespace
@@ -820,26 +828,9 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
 
     // What the detectors say.
-    std::string uchardetAnswer;
-    if (uchardet_t detector = uchardet_new()) {
-        uchardet_handle_data(detector, sample.data(), sample.size());
-        uchardet_data_end(detector);
-        uchardetAnswer = uchardet_get_charset(detector);
-        uchardet_delete(detector);
-    }
-    std::vector<std::string> icuAnswers;
-    UErrorCode status = U_ZERO_ERROR;
-    if (UCharsetDetector* detector = ucsdet_open(&status); U_SUCCESS(status)) {
-        ucsdet_setText(detector, sample.data(), static_cast<std::int32_t>(sample.size()), &status);
-        std::int32_t count = 0;
-        const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &status);
-        for (std::int32_t k = 0; U_SUCCESS(status) && k < count; ++k) {
-            if (const char* name = ucsdet_getName(matches[k], &status); U_SUCCESS(status)) {
-                icuAnswers.emplace_back(name);
-            }
-        }
-        ucsdet_close(detector);
-    }
+    const std::array<std::string, 2> proposals = system_charsets::ProposeCharsets(sample);
+    const std::string& uchardetAnswer = proposals[0];
+    const std::string& icuTop = proposals[1];
 
     // Each code page checked once: valid over the whole table, and the
     // characters it yields from the sample.
@@ -871,7 +862,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         }
         Check check{codePage, valid, false, false};
         if (valid) {
-            const Profile profile = ProfileOf(sample, ConverterOf(codePage));
+            const Profile profile = ProfileOf(sample, CharsetOf(codePage));
             check.fits = FitsScript(codePage, profile, sample);
             check.strong = profile.nonAscii >= kMinEvidence;
         }
@@ -924,7 +915,6 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         return codePage;
     };
     const int fromUchardet = windowsOf(uchardetAnswer, CodePageOfUchardetAnswer(uchardetAnswer));
-    const std::string icuTop = icuAnswers.empty() ? std::string() : icuAnswers.front();
     const int fromIcu = windowsOf(icuTop, CodePageOfIcuAnswer(icuTop));
     const int hinted = CodePageOfHint(languageHint);
 
@@ -1025,7 +1015,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // valid); any other kept code page when it is valid.
     auto addCodePage = [&](int codePage, bool validEnough) {
         const bool macRoman = codePage == kMacRoman;
-        if (codePage == 0 || ConverterOf(codePage) == nullptr ||
+        if (codePage == 0 || charsets::TableFor(codePage) == nullptr ||
             (!allowed(codePage) && !macRoman)) {
             return;
         }
@@ -1075,7 +1065,9 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     decision.charset.convert = false;
     decision.charset.cut = CutRule::SingleByte;
     if (!likely.empty()) {
-        decision.charset.icuName = likely.front().icuName;
+        decision.charset.codePage = likely.front().codePage;
+        decision.charset.decoding = likely.front().decoding;
+        decision.charset.systemName = likely.front().systemName;
         if (!likely.front().convert) {
             decision.charset.cut = likely.front().cut;
         }

@@ -162,7 +162,7 @@ TEST(CharsetByName, ReadsTheNamesUsersAndExportersWrite) {
         {"CP10000", "MACINTOSH", "UTF-8", true, 10000, CutRule::Utf8},
         {"KOI8-R", "KOI8-R", "UTF-8", true, 20866, CutRule::Utf8},
         {"CP20866", "KOI8-R", "UTF-8", true, 20866, CutRule::Utf8},
-        {"ISO-8859-1", "ISO-8859-1", "UTF-8", true, 0, CutRule::Utf8},
+        {"ISO-8859-1", "ISO-8859-1", "UTF-8", true, 28591, CutRule::Utf8},
         {"EUC-JP", "EUC-JP", "UTF-8", true, 0, CutRule::Utf8},
     };
     for (const auto& c : cases) {
@@ -521,11 +521,12 @@ TEST(Utf8Transcoder, SubstitutesWhenAskedTo) {
               "x\uFFFDy");
 }
 
-TEST(Utf8Transcoder, OpensOnlySetsIcuConverts) {
+TEST(Utf8Transcoder, OpensOnlySetsItCanDecode) {
     Utf8Transcoder transcoder;
     EXPECT_FALSE(transcoder.Open(Charset{}));
     Charset unknown = Utf8Charset();
-    unknown.icuName = "no-such-set";
+    unknown.decoding = Decoding::System;
+    unknown.systemName = "no-such-set";
     EXPECT_FALSE(transcoder.Open(unknown));
     std::string out;
     EXPECT_FALSE(transcoder.Convert("abc", out, true));

@@ -285,7 +285,7 @@ TEST(LegacyDetector, NotSureKeepsTheBytesAndWritesNoCpg) {
     // names, and the cut follows it.
     const LegacyDecision czech = Decide(EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250"), "");
     ASSERT_FALSE(czech.likely.empty());
-    EXPECT_FALSE(czech.charset.icuName.empty());
+    EXPECT_NE(czech.charset.decoding, Decoding::None);
     EXPECT_EQ(czech.charset.cut, CutRule::SingleByte);
 }
 

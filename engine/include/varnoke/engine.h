@@ -121,8 +121,9 @@ bool IsKnownEncoding(const std::string& name);
 // What a header load learnt of the table besides its column names.
 struct TableInfo {
     TableIdentity identity;
-    // The character set the names' bytes are in, for showing them (they are
-    // in UTF-8 where the table is converted).
+    // The character set the names' bytes are in, by a name the engine reads
+    // back ("UTF-8", "CP949"), for showing them (they are in UTF-8 where the
+    // table is converted).
     std::string namesCharset = "UTF-8";
 };
 
