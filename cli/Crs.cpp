@@ -363,6 +363,19 @@ bool HasHorizontalAxes(PJ_CONTEXT* context, const PJ* crs) {
     }
 }
 
+// The authorities of PROJ's database: EPSG, ESRI, ...
+std::vector<std::string> Authorities(PJ_CONTEXT* context) {
+    std::vector<std::string> names;
+    PROJ_STRING_LIST authorities = proj_get_authorities_from_database(context);
+    if (authorities != nullptr) {
+        for (PROJ_STRING_LIST name = authorities; *name != nullptr; ++name) {
+            names.emplace_back(*name);
+        }
+        proj_string_list_destroy(authorities);
+    }
+    return names;
+}
+
 // For AUTHORITY:CODE that PROJ found no CRS for: why, from its database.
 std::string WhyNoCrsForCode(PJ_CONTEXT* context, std::string_view code,
                             const std::string& subject) {
@@ -372,15 +385,11 @@ std::string WhyNoCrsForCode(PJ_CONTEXT* context, std::string_view code,
 
     std::optional<std::string> known;
     std::string all;
-    PROJ_STRING_LIST authorities = proj_get_authorities_from_database(context);
-    if (authorities != nullptr) {
-        for (PROJ_STRING_LIST name = authorities; *name != nullptr; ++name) {
-            all += (all.empty() ? "" : ", ") + std::string(*name);
-            if (EqualsIgnoringCase(*name, authority)) {
-                known = *name;
-            }
+    for (const std::string& name : Authorities(context)) {
+        all += (all.empty() ? "" : ", ") + name;
+        if (EqualsIgnoringCase(name, authority)) {
+            known = name;
         }
-        proj_string_list_destroy(authorities);
     }
     if (!known) {
         if (all.empty()) {
@@ -403,6 +412,44 @@ std::string WhyNoCrsForCode(PJ_CONTEXT* context, std::string_view code,
         }
     }
     return subject + " names no CRS in PROJ's database";
+}
+
+// The authority `authority` as PROJ's database spells it, found whatever
+// the letter case; empty when the database has no such authority.
+std::string KnownAuthority(PJ_CONTEXT* context, std::string_view authority) {
+    for (const std::string& name : Authorities(context)) {
+        if (EqualsIgnoringCase(name, authority)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// True when each code of AUTHORITY:CODE, or of codes joined by '+' (a later
+// one without an authority takes the first one's), names a CRS in PROJ's
+// database.
+bool CodesNameCrss(PJ_CONTEXT* context, std::string_view codes) {
+    std::string authority;
+    for (;;) {
+        const std::size_t plus = codes.find('+');
+        std::string_view code = codes.substr(0, plus);
+        if (const std::size_t colon = code.find(':'); colon != std::string_view::npos) {
+            authority = KnownAuthority(context, code.substr(0, colon));
+            code.remove_prefix(colon + 1);
+        }
+        const std::string number(code);
+        const Object crs(authority.empty()
+                             ? nullptr
+                             : proj_create_from_database(context, authority.c_str(), number.c_str(),
+                                                         PJ_CATEGORY_CRS, 0, nullptr));
+        if (!crs) {
+            return false;
+        }
+        if (plus == std::string_view::npos) {
+            return true;
+        }
+        codes.remove_prefix(plus + 1);
+    }
 }
 
 CrsResolution Refused(std::string error) {
@@ -464,7 +511,10 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
     const Object object(proj_create(context.get(), definition.c_str()));
     if (!object) {
         const std::string said = ProjSaid(log);
-        if (form == Form::Code && said == "crs not found") {
+        // Whether the codes name CRSs is asked of the database itself: PROJ's
+        // words for a code it does not find differ from one version to the
+        // next.
+        if (form == Form::Code && !CodesNameCrss(context.get(), text)) {
             return Refused(singleCode ? WhyNoCrsForCode(context.get(), text, subject)
                                       : subject + " names no CRS in PROJ's database");
         }

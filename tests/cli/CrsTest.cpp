@@ -224,7 +224,8 @@ const AcceptCase kAcceptCases[] = {
      R"(GEOGCS["GCS_unknown",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"},
     {"ProjStringWithDatumShift", // the shift has no place in ESRI WKT
      "+proj=longlat +ellps=GRS80 +towgs84=0,0,0", "",
-     R"(GEOGCS["GCS_unknown",DATUM["D_Unknown_based_on_GRS80_ellipsoid)"},
+     // PROJ 9.5 adds "_using_towgs84_0_0_0" and spells GRS_1980.
+     R"(GEOGCS["GCS_unknown",DATUM["D_Unknown_based_on_GRS)"},
     {"EngineeringWkt2", kSiteGrid, "", R"(LOCAL_CS["Site grid",)"},
 };
 
@@ -283,8 +284,9 @@ const RefuseCase kRefuseCases[] = {
     {"UnknownCodeInCompound", "EPSG:5186+999999",
      R"("EPSG:5186+999999" names no CRS in PROJ's database)"},
     {"UnknownAuthority", "FOO:1234",
-     R"("FOO:1234" names an authority that PROJ does not know; it knows EPSG, ESRI, IAU_2015, )"
-     "IGNF, NKG, OGC, PROJ"},
+     std::string(R"("FOO:1234" names an authority that PROJ does not know; it knows EPSG, ESRI, )"
+                 "IAU_2015, IGNF, NKG, ") +
+         (kProjNamesKgd2002 ? "NRCAN, " : "") + "OGC, PROJ"},
     {"Garbage", "garbage", std::string(R"("garbage")") + kNotKnown},
     {"NulByte", std::string("EPSG:5186\0x", 11),
      "the text holds a NUL byte, which no CRS text has"},
@@ -306,8 +308,10 @@ const RefuseCase kRefuseCases[] = {
      R"("EPSG:6326" is a datum ("World Geodetic System 1984") in PROJ's database, not a )"
      "coordinate reference system"},
     {"DatumUrn", "urn:ogc:def:datum:EPSG::6737",
-     R"("urn:ogc:def:datum:EPSG::6737" is a datum ("Geocentric datum of Korea"), not a )"
-     "coordinate reference system"},
+     std::string(R"("urn:ogc:def:datum:EPSG::6737" is a datum ()") +
+         (kProjNamesKgd2002 ? "\"Korean Geodetic Datum 2002\"" : "\"Geocentric datum of Korea\"") +
+         "), not a "
+         "coordinate reference system"},
     {"DatumWkt", R"(DATUM["World Geodetic System 1984",ELLIPSOID["WGS 84",6378137,298.257223563]])",
      R"(the WKT text is a datum ("World Geodetic System 1984"), not a coordinate reference )"
      "system"},
@@ -409,7 +413,7 @@ TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
     Write("garbage.prj", "garbage\n");
     Write("datum.prj", "EPSG:6326");
     Write("broken.prj", kUtm33Wkt2.substr(0, kUtm33Wkt2.size() - 1));
-    Write("nul.prj", std::string("EPSG:5186\0", 10));
+    Write("zero.prj", std::string("EPSG:5186\0", 10));
 
     const struct {
         const char* name;
@@ -420,7 +424,8 @@ TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
         {"pipe.prj", "\" is not a regular file"}, // refused without waiting for a writer
         {"empty.prj", "\" is empty"},
         {"blank.prj", "\" is empty"},
-        {"nul.prj", "\" holds a NUL byte, which no CRS text has"},
+        // Not "nul.prj": Windows takes that name for its null device.
+        {"zero.prj", "\" holds a NUL byte, which no CRS text has"},
     };
     for (const auto& c : cases) {
         if (!haveFifo && std::string_view(c.name) == "pipe.prj") {
