@@ -47,6 +47,10 @@ bool ConvertsOnWindows() {
     return false;
 }
 
+std::string LogLine(const std::string& text) {
+    return text + (ConvertsOnWindows() ? "\r\n" : "\n");
+}
+
 void ConvertTest::SetUp() {
     command = ConvertCommand();
     folder_.emplace("varnoke-cli");

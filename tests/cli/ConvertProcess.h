@@ -40,6 +40,9 @@ struct Child {
 const std::vector<std::string>& ConvertCommand();
 // True when ConvertCommand() runs a Windows build of the program.
 bool ConvertsOnWindows();
+// `text` as a line of the LOG that ConvertCommand() writes: ending in "\n",
+// or in "\r\n" as the Windows build writes its text files.
+std::string LogLine(const std::string& text);
 
 class ConvertTest : public ::testing::Test {
 protected:

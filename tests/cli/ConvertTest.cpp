@@ -283,7 +283,8 @@ TEST_P(ReadBackTest, PointsAndTable) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: " + std::to_string(c.points.size()) + "\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")),
+              LogLine("Record Count: " + std::to_string(c.points.size())));
 
     const ShapeSet set = ReadShapeSet(Path("out"));
     ASSERT_TRUE(set.opened);

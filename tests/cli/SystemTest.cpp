@@ -37,7 +37,7 @@ TEST_F(SystemTest, KoreanFileAndColumnNamesPassThroughArgumentsAndOutput) {
     EXPECT_EQ(Listing(),
               (std::set<std::string>{"지하수 관정.txt", "관정 위치.shp", "관정 위치.shx",
                                      "관정 위치.dbf", "관정 위치.cpg", "관정 위치.LOG"}));
-    EXPECT_EQ(ReadFile(Path("관정 위치.LOG")).substr(0, 15), "Record Count: 2");
+    EXPECT_EQ(ReadFile(Path("관정 위치.LOG")), LogLine("Record Count: 2"));
 
     // A message names the Korean file as it was given.
     const ProcessResult again = Run({"-x", "동경", "-y", "북위", "없는 파일.txt", "관정 위치.shp"});
