@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -127,7 +128,7 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
             }
         } else if (log != "Record Count: " + std::to_string(shapeCount) + "\n") {
             failure = "the log's count is not the number of records";
-        } else if (shapeCount != NonBlankLinesBefore(table, 1L << 62)) {
+        } else if (shapeCount != NonBlankLinesBefore(table, std::numeric_limits<long>::max())) {
             failure = "a full run did not convert every line";
         }
     }

@@ -1,7 +1,6 @@
 #include "IoThread.h"
 
 #include "CacheEvict.h"
-#include "FileOps.h"
 
 namespace varnoke {
 

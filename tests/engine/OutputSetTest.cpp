@@ -5,27 +5,15 @@
 #include <string>
 
 #include "OutputSet.h"
+#include "SetFiles.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
 namespace {
 
-constexpr SetFile kAll[] = {SetFile::Shp, SetFile::Shx, SetFile::Dbf,
-                            SetFile::Cpg, SetFile::Prj, SetFile::Log};
-
 class OutputSetTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
 protected:
     OutputSetTest() { ops.namedTemporaries = GetParam(); }
-
-    // Makes every file of `set`, each holding its own name.
-    void MakeAll(OutputSet& set) {
-        for (const SetFile file : kAll) {
-            const sys::NativeFile fd = set.Make(file);
-            ASSERT_NE(fd, sys::kNoFile) << set.Name(file);
-            const std::string& name = set.Name(file);
-            ASSERT_TRUE(sys::WriteFully(fd, name.data(), name.size(), 0)) << name;
-        }
-    }
 
     FileOps ops;
 };

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -64,7 +65,9 @@ protected:
 TEST_F(AllOrNothingTest, LinksAtTheReplacedNamesAreReplacedNotWrittenThrough) {
     const std::string victim = Write("victim", "not to be written");
     for (const char* name : {"out.shx", "out.cpg", "out.prj", "out.LOG"}) {
-        std::filesystem::create_symlink(victim, Path(name));
+        if (!MakeSymlink(victim, Path(name))) {
+            GTEST_SKIP() << Unsupported("MakeSymlink");
+        }
     }
     const RunResult result = Convert(Write("in.txt", Table(3, "a")), nullptr, "PROJCS[\"x\"]");
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
@@ -82,7 +85,9 @@ TEST_F(AllOrNothingTest, ADanglingLinkAtTheSetsNamesCountsAsExisting) {
     const std::string input = Write("in.txt", Table(3, "a"));
     for (const char* name : {"out.shp", "out.dbf", "out.SHP", "out.DBF"}) {
         SCOPED_TRACE(name);
-        std::filesystem::create_symlink(Path("elsewhere/target"), Path(name));
+        if (!MakeSymlink(Path("elsewhere/target"), Path(name))) {
+            GTEST_SKIP() << Unsupported("MakeSymlink");
+        }
         messages.clear();
         EXPECT_EQ(Convert(input).outcome, RunOutcome::Refused);
         EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist."});
@@ -368,6 +373,9 @@ TEST_P(ChangedInputTest, FailsTheRun) {
         return true;
     };
     const RunResult result = Convert(input, &ops);
+    if (IsSkipped()) {
+        return;
+    }
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not read TXT file."});
     std::set<std::string> left = Listing();
@@ -391,7 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"replaced by another table",
                    [](AllOrNothingTest& t, const std::string& input) {
                        const std::string other = t.Write("other.txt", Table(60000, "jihgfedcba"));
-                       ASSERT_EQ(std::rename(other.c_str(), input.c_str()), 0);
+                       if (!RenameOver(other, input)) {
+                           ASSERT_NE(Unsupported("RenameOver"), "") << "cannot rename";
+                           GTEST_SKIP() << Unsupported("RenameOver");
+                       }
                    }},
         ChangeCase{"written in place", [](AllOrNothingTest&, const std::string& input) {
                        FILE* file = std::fopen(input.c_str(), "r+b");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,26 @@ bool RunningAsRoot();
 // Makes a FIFO at `path`; false where the system has none in its file
 // system.
 bool MakeFifo(const std::string& path);
+
+// Makes a symbolic link at `link` to `target`; false where none could be
+// made.
+bool MakeSymlink(const std::string& target, const std::string& link);
+
+// Makes the folder `path`, of any length; false when it could not.
+bool MakeFolder(const std::string& path);
+// How many folders of 100 bytes nest past the system's usual limit on a
+// path (Linux's PATH_MAX, Windows' MAX_PATH) and still within what the
+// system takes (under Wine, Linux's limit on the path a Windows path
+// becomes).
+int FoldersPastPathLimit();
+
+// Renames `from` to `to`, replacing a file there also while another program
+// has it open (as the system lets one that shares deleting); false when
+// that failed.
+bool RenameOver(const std::string& from, const std::string& to);
+
+// True where names that differ only in letter case name one file.
+bool CaseBlindNames();
 
 // Sets the permission bits of `path` (as chmod does); false where the
 // system has none.
@@ -65,6 +86,9 @@ private:
     bool mounted_ = false;
     std::string error_;
 };
+
+// `time` as the local calendar has it.
+std::tm LocalTime(std::time_t time);
 
 // The end of a line in a text file of this system: "\n", or "\r\n" on
 // Windows.

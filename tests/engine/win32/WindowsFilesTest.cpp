@@ -4,38 +4,20 @@
 // writing is read; a replacing rename over a file another program holds
 // fails, naming it; reparse points are never followed; names compare
 // case-blind; and paths may start with a drive or a share.
-#include <chrono>
-#include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 #include <windows.h>
 
+#include "Child.h"
 #include "OutputSet.h"
 #include "SysFile.h"
+#include "System.h"
 #include "TempDir.h"
 #include "win32/WidePath.h"
 
 namespace varnoke::test {
 namespace {
-
-constexpr SetFile kAll[] = {SetFile::Shp, SetFile::Shx, SetFile::Dbf,
-                            SetFile::Cpg, SetFile::Prj, SetFile::Log};
-constexpr const char* kChildVariable = "VARNOKE_TEST_CHILD";
-
-void MakeAll(OutputSet& set) {
-    for (const SetFile file : kAll) {
-        const sys::NativeFile fd = set.Make(file);
-        ASSERT_NE(fd, sys::kNoFile) << set.Name(file);
-        const std::string& name = set.Name(file);
-        ASSERT_TRUE(sys::WriteFully(fd, name.data(), name.size(), 0)) << name;
-    }
-}
-
-DWORD Attributes(const std::string& path) {
-    return ::GetFileAttributesW(sys::Wide(path).c_str());
-}
 
 // The names in `folder` with their attributes, as the folder lists them
 // (a file marked for deletion cannot be opened to ask).
@@ -54,81 +36,6 @@ std::set<std::pair<std::string, DWORD>> Entries(const std::string& folder) {
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
     return entries;
-}
-
-// This test program started again as a child process that does `mode` in
-// `folder` (see WindowsChild.Serves), and ended by TerminateProcess when
-// the test is done with it.
-class Child {
-public:
-    Child(const std::string& mode, const std::string& folder) : ready_(folder + "/ready") {
-        wchar_t program[MAX_PATH];
-        ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring command =
-            L"\"" + std::wstring(program) + L"\" --gtest_filter=WindowsChild.Serves";
-        ::SetEnvironmentVariableW(sys::Wide(kChildVariable).c_str(),
-                                  sys::Wide(mode + "|" + folder).c_str());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        started_ = ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE,
-                                    CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process_) != 0;
-        ::SetEnvironmentVariableW(sys::Wide(kChildVariable).c_str(), nullptr);
-    }
-    ~Child() { End(); }
-
-    // True once the child has done what it was started for.
-    bool Ready() const {
-        for (int waited = 0; started_ && waited < 600; ++waited) {
-            if (Attributes(ready_) != INVALID_FILE_ATTRIBUTES) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    // Ends the child as Task Manager would, and waits until it is gone.
-    void End() {
-        if (started_) {
-            ::TerminateProcess(process_.hProcess, 1);
-            ::WaitForSingleObject(process_.hProcess, 30000);
-            ::CloseHandle(process_.hProcess);
-            ::CloseHandle(process_.hThread);
-            started_ = false;
-        }
-    }
-
-private:
-    std::string ready_;
-    PROCESS_INFORMATION process_{};
-    bool started_ = false;
-};
-
-// The child's side of Child: never runs on its own.
-TEST(WindowsChild, Serves) {
-    char value[4096];
-    const DWORD length = ::GetEnvironmentVariableA(kChildVariable, value, sizeof value);
-    if (length == 0 || length >= sizeof value) {
-        GTEST_SKIP() << "runs only as the child process the Windows file tests start";
-    }
-    const std::string spec(value, length);
-    const std::string mode = spec.substr(0, spec.find('|'));
-    const std::string folder = spec.substr(spec.find('|') + 1);
-    FileOps ops;
-    OutputSet set(folder + "/out", ops);
-    HANDLE held = INVALID_HANDLE_VALUE;
-    if (mode == "run") {
-        MakeAll(set); // a run's files, never published
-    } else {
-        // Held as another program holds a file: Excel a table it has open
-        // (for writing, others may read and write), a reader a set's file
-        // (without letting it be deleted or renamed over).
-        held = ::CreateFileW(sys::LongPath(folder + "/" + mode).c_str(),
-                             GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    }
-    std::ofstream(folder + "/ready") << "ready";
-    ::Sleep(120000); // until the test ends it
 }
 
 class WindowsFilesTest : public TempDirTest {
@@ -196,19 +103,10 @@ TEST_F(WindowsFilesTest, AReplacingRenameOverAFileAnotherProgramHoldsFailsNaming
 
 TEST_F(WindowsFilesTest, AReparsePointAtAnOutputNameIsNeverFollowed) {
     const std::string victim = Write("victim", "not to be written");
-    const auto link = [&](const std::string& name, const std::string& target) {
-        return ::CreateSymbolicLinkW(sys::LongPath(Path(name)).c_str(), sys::Wide(target).c_str(),
-                                     SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
-    };
-    if (!link("out.shx", victim)) {
-        GTEST_SKIP() << "no symbolic link can be made here (error " << ::GetLastError()
-                     << "): Windows lets only an administrator or developer mode make one";
+    if (!MakeSymlink(victim, Path("out.shx"))) {
+        GTEST_SKIP() << Unsupported("MakeSymlink");
     }
-    if (Attributes(Path("out.shx")) == INVALID_FILE_ATTRIBUTES) {
-        GTEST_SKIP() << "CreateSymbolicLinkW said yes and made no link: Wine 8's is a stub, "
-                        "so this holds only on Windows";
-    }
-    ASSERT_TRUE(link("gone.dbf", Path("nowhere")));
+    ASSERT_TRUE(MakeSymlink(Path("nowhere"), Path("gone.dbf")));
     EXPECT_EQ(sys::KindAt(Path("out.shx")), sys::NameKind::Other);
     EXPECT_EQ(sys::KindAt(Path("gone.dbf")), sys::NameKind::Other) << "a link that leads nowhere";
     {

@@ -1,6 +1,7 @@
 #include "System.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
@@ -17,6 +18,26 @@ bool RunningAsRoot() {
 
 bool MakeFifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0644) == 0;
+}
+
+bool MakeSymlink(const std::string& target, const std::string& link) {
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) == 0;
+}
+
+int FoldersPastPathLimit() {
+    return 40;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CaseBlindNames() {
+    return false;
 }
 
 bool SetMode(const std::string& path, unsigned mode) {
@@ -86,6 +107,12 @@ SmallDisk::~SmallDisk() {
     if (mounted_) {
         ::umount2(folder_.c_str(), MNT_DETACH);
     }
+}
+
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    return local;
 }
 
 const char* TextLineEnd() {

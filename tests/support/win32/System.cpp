@@ -8,12 +8,67 @@
 
 namespace varnoke::test {
 
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                                                    static_cast<int>(wide.size()),
+                                                                    nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
+// The "\\?\" form of an absolute path, which no length limit applies to.
+std::wstring LongForm(const std::string& path) {
+    std::wstring wide = Wide(path);
+    for (wchar_t& c : wide) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return L"\\\\?\\" + wide;
+}
+
+} // namespace
+
 bool RunningAsRoot() {
     return false;
 }
 
 bool MakeFifo(const std::string&) {
     return false;
+}
+
+bool MakeSymlink(const std::string& target, const std::string& link) {
+    // Windows says yes and makes nothing under Wine 8, whose call is a stub.
+    return ::CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(),
+                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+           ::GetFileAttributesW(Wide(link).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolder(const std::string& path) {
+    return ::CreateDirectoryW(LongForm(path).c_str(), nullptr) != 0;
+}
+
+int FoldersPastPathLimit() {
+    return 4;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(LongForm(from).c_str(), LongForm(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+           0;
+}
+
+bool CaseBlindNames() {
+    return true;
 }
 
 bool SetMode(const std::string&, unsigned) {
@@ -26,13 +81,7 @@ std::string MakeTempFolder(const std::string& prefix) {
     if (length == 0 || length > MAX_PATH) {
         return {};
     }
-    std::wstring wide(base, length);
-    std::string utf8(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                                                    static_cast<int>(wide.size()),
-                                                                    nullptr, 0, nullptr, nullptr)),
-                     '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    std::string utf8 = Narrow(std::wstring(base, length));
     for (char& c : utf8) {
         if (c == '\\') {
             c = '/';
@@ -46,11 +95,7 @@ std::string MakeTempFolder(const std::string& prefix) {
         const std::string name =
             utf8 + "/" + prefix + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
             std::to_string(::GetTickCount64() % 100000) + "-" + std::to_string(++counter);
-        std::wstring wideName(name.size(), L'\0');
-        wideName.resize(static_cast<std::size_t>(
-            ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
-                                  wideName.data(), static_cast<int>(wideName.size()))));
-        if (::CreateDirectoryW(wideName.c_str(), nullptr)) {
+        if (::CreateDirectoryW(Wide(name).c_str(), nullptr)) {
             return name;
         }
         if (::GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -109,6 +154,12 @@ SmallDisk::SmallDisk(std::string folder) : folder_(std::move(folder)) {
 
 SmallDisk::~SmallDisk() = default;
 
+std::tm LocalTime(std::time_t time) {
+    std::tm local{};
+    ::localtime_s(&local, &time);
+    return local;
+}
+
 const char* TextLineEnd() {
     return "\r\n";
 }
@@ -120,6 +171,14 @@ std::string Unsupported(const char* call) {
     }
     if (name == "SetMode") {
         return "Windows has no permission bits that chmod sets";
+    }
+    if (name == "MakeSymlink") {
+        return "no symbolic link could be made: Windows lets only an administrator or "
+               "developer mode make one, and Wine 8's CreateSymbolicLinkW makes none";
+    }
+    if (name == "RenameOver") {
+        return "Windows renames no file over one that a program has open, even shared for "
+               "deleting: the name stays until the file is closed";
     }
     if (name == "SmallDisk") {
         return "Windows has no tmpfs to mount, so no small disk to fill";
