@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <proj.h>
+#include <varnoke/files.h>
 
-#include "BoundedRead.h"
 #include "ProgramFolder.h"
 
 namespace varnoke::cli {
@@ -567,24 +567,24 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
 // Reads the CRS file of "@FILE" into `content`; false with `error` set when
 // it is missing, unreadable, not a regular file or too large for a CRS.
 bool ReadCrsFile(const std::string& path, std::string& content, std::string& error) {
-    BoundedRead read = ReadBoundedFile(path, kMaxFileBytes);
-    switch (read.status) {
-    case BoundedReadStatus::Read:
+    SmallFile read = ReadSmallFile(path, kMaxFileBytes);
+    switch (read.error) {
+    case SmallFileError::None:
         content = std::move(read.content);
         return true;
-    case BoundedReadStatus::Missing:
+    case SmallFileError::NotFound:
         error = Quoted(path) + " does not exist";
         break;
-    case BoundedReadStatus::Folder:
+    case SmallFileError::Folder:
         error = Quoted(path) + " is a folder, not a file";
         break;
-    case BoundedReadStatus::NotRegular:
+    case SmallFileError::NotRegular:
         error = Quoted(path) + " is not a regular file";
         break;
-    case BoundedReadStatus::TooLarge:
+    case SmallFileError::TooLarge:
         error = Quoted(path) + " is larger than 1 MB, which no CRS definition is";
         break;
-    case BoundedReadStatus::Failed:
+    case SmallFileError::Unreadable:
         error = "cannot read " + Quoted(path) + ": " + read.reason;
         break;
     }
