@@ -87,7 +87,7 @@ std::string ConvertTest::OgrInfo(const std::vector<std::string>& options,
 }
 
 int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd,
-                       int& pid) {
+                       int& pid, const char* controllingTerminal) {
     const std::string outPath = stdoutPath != nullptr ? stdoutPath : root + "/io/stdout";
     const std::string errPath = root + "/io/stderr";
 
@@ -101,10 +101,21 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (controllingTerminal != nullptr) {
+        // A session of its own, whose first terminal opened is its
+        // controlling one: the terminal's Ctrl-C interrupts the child.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, controllingTerminal, O_RDWR, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (stderrFd >= 0) {
+    if (controllingTerminal != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    } else if (stderrFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
@@ -113,8 +124,9 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     pid_t child = -1;
     const int failed =
-        posix_spawnp(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+        posix_spawnp(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     pid = child;
     return failed;
 }
@@ -204,7 +216,8 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     return result;
 }
 
-ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns) {
+ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns,
+                                         std::string_view typeOnceDrawn) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -227,7 +240,9 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
     ::ioctl(terminal, TIOCSWINSZ, &size);
 
     int pid = -1;
-    const int failed = Spawn(args, nullptr, terminal, pid);
+    const std::string terminalName = ::ptsname(master);
+    const int failed =
+        Spawn(args, nullptr, terminal, pid, typeOnceDrawn.empty() ? nullptr : terminalName.c_str());
     ::close(terminal); // the child holds the only other end now
     if (failed != 0) {
         ADD_FAILURE() << "could not start " << command.front() << ": error " << failed;
@@ -237,10 +252,15 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
     // Read until the child's end is closed (EIO), so that it never blocks
     // on a full terminal buffer.
     char buffer[4096];
+    bool typed = typeOnceDrawn.empty();
     for (;;) {
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.err.append(buffer, static_cast<std::size_t>(got));
+            if (!typed && result.err.find(" points") != std::string::npos) {
+                typed = ::write(master, typeOnceDrawn.data(), typeOnceDrawn.size()) ==
+                        static_cast<ssize_t>(typeOnceDrawn.size());
+            }
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {

@@ -56,7 +56,11 @@ protected:
 
     // Runs it with standard error on a fresh terminal `columns` wide (no
     // output processing, so "\n" stays "\n"), standard output into a file.
-    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns);
+    // With `typeOnceDrawn`, the terminal is the program's controlling
+    // terminal and its standard input too, and those keys are typed as soon
+    // as the progress bar shows ("\x03" for Ctrl-C).
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns,
+                                std::string_view typeOnceDrawn = {});
 
     // Starts varnoke-convert with `args` in the work folder, without waiting
     // for it: standard input from /dev/null, standard output and standard
@@ -82,7 +86,8 @@ protected:
     std::vector<std::string> command;
 
 private:
-    int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid);
+    int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid,
+              const char* controllingTerminal = nullptr);
     int Wait(int pid);
     std::optional<TempFolder> folder_;
     int children_ = 0;

@@ -393,5 +393,28 @@ TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
 INSTANTIATE_TEST_SUITE_P(Cli, TerminalTest, ::testing::ValuesIn(kTerminalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl-C typed at the terminal as the bar shows cancels the run, as SIGINT
+// does on Linux and the console's Ctrl-C on Windows: exit 130, the message,
+// nothing left but the log.
+TEST_F(ConvertTest, CtrlCAtTheTerminalCancelsTheRun) {
+    std::string table = "ID\tEAST\tNORTH\n";
+    for (int i = 0; i < 3000000; ++i) {
+        table += "7\t1.5\t-2\n";
+    }
+    Write("big.txt", table);
+    const ProcessResult run =
+        RunOnTerminal({"-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, "\x03");
+    EXPECT_EQ(run.status, 130) << run.err;
+    if (ConvertsOnWindows()) {
+        // Wine's console redraws the screen in sequences of its own.
+        EXPECT_NE(run.err.find("Conversion cancelled."), std::string::npos) << run.err;
+    } else {
+        EXPECT_TRUE(run.err.ends_with("\r\033[KConversion cancelled.\n"))
+            << testing::PrintToString(run.err);
+    }
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
+    EXPECT_EQ(ReadFile(Path("big.LOG")), LogLine("Record Count: -1"));
+}
+
 } // namespace
 } // namespace varnoke::test
