@@ -45,6 +45,25 @@ TEST_F(SystemTest, KoreanFileAndColumnNamesPassThroughArgumentsAndOutput) {
     EXPECT_EQ(again.err, "TXT File is not found.\n");
 }
 
+// On a terminal (a console on Windows) a message shows the Korean text it
+// quotes as it was typed, whatever the console's code page.
+TEST_F(SystemTest, KoreanTextInAMessageShowsOnTheTerminal) {
+    Write("in.txt", kKoreanTable);
+    const ProcessResult run =
+        RunOnTerminal({"--encoding", "한국어", "-x", "동경", "in.txt", "out.shp"}, 200);
+    EXPECT_EQ(run.status, 2);
+    const std::string message = "varnoke-convert: --encoding 한국어: not a character set this "
+                                "program knows";
+    if (ConvertsOnWindows()) {
+        // Wine's console redraws the screen in sequences of its own, and
+        // ends its lines in CR LF.
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    } else {
+        EXPECT_TRUE(run.err.starts_with(message)) << run.err;
+    }
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+}
+
 // For as long as it lives: PROJ_DATA and PROJ_LIB name `folder`, as another
 // GIS program's installation sets them for the whole machine.
 class ProjDataScope {
