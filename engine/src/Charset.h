@@ -163,7 +163,9 @@ struct LegacyDecision {
 // memory stays bounded (a capped sample of the lines with non-ASCII bytes for
 // the detectors; validity is tracked as the bytes stream past).
 //
-// The answer combines ICU's detector and uchardet. Each answer is checked by
+// The answer combines ICU's detector and uchardet where the system has them
+// (Linux); without them, every code page the detector names is a candidate.
+// Each answer is checked by
 // validity (every byte of the whole table valid in the answer's Windows
 // code page) and by the characters it yields (Hangul for 949, kana and kanji
 // for 932, Han for 936 and 950, Cyrillic for 1251, Greek for 1253, Latin for
@@ -172,8 +174,11 @@ struct LegacyDecision {
 // between a detector's answer that holds and the code pages of the same byte
 // structure that hold as well (949 and 936 for Korean syllables that GBK
 // reads as common Han characters); it never overrides an answer both
-// detectors agree on, nor one that no such rival shares. A CR-only table is
-// never 1252 (it is Mac Roman when the evidence fits, else not sure).
+// detectors agree on, nor one that no such rival shares. Where the Latin code
+// pages that fit a table read every byte of it alike, its text is known: the
+// locale's page among them, else the first of 1252, 1250, 1257 and 1254. A
+// CR-only table is never 1252 (it is Mac Roman when the evidence fits, else
+// not sure).
 class LegacyDetector {
 public:
     LegacyDetector();
@@ -183,9 +188,16 @@ public:
 
     void Feed(std::string_view bytes);
 
-    // `languageHint` as LanguageHintFromEnvironment gives it (empty: none);
+    // Where the proposals come from: the system's detectors (ICU's and
+    // uchardet on Linux; none on Windows), or none at all, so that every
+    // code page the detector names is a candidate and its own checks alone
+    // decide (as on Windows).
+    enum class Proposals { System, None };
+
+    // `languageHint` as SystemLanguageHint gives it (empty: none);
     // `crOnlyLineEnds` when the table's first line ends in a lone CR.
-    LegacyDecision Decide(std::string_view languageHint, bool crOnlyLineEnds) const;
+    LegacyDecision Decide(std::string_view languageHint, bool crOnlyLineEnds,
+                          Proposals proposals = Proposals::System) const;
 
     // The bytes fed so far.
     std::uint64_t BytesFed() const;

@@ -649,7 +649,7 @@ void Conversion::Finish() {
     }
     if (!set_->PublishLog()) {
         set_->Withdraw();
-        return (void)Fail(msg::kCannotWrite);
+        return (void)Fail(msg::kCannotWrite, set_->BusyName()); // named where it was held
     }
     if (options_.progress) {
         ReportProgress();

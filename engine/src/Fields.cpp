@@ -91,6 +91,10 @@ bool IsKnownEncoding(const std::string& name) {
     return CharsetByName(name).has_value();
 }
 
+std::string EncodingNamesList() {
+    return ReadsSystemCharsets() ? std::string() : EmbeddedCharsetNames();
+}
+
 std::string NameForDisplay(const std::string& name, const TableInfo& table) {
     return DecodeToUtf8(name, CharsetByName(table.namesCharset).value_or(Charset{}));
 }

@@ -43,10 +43,18 @@ constexpr std::size_t kMaxStrayed = 100;
 constexpr std::size_t kMinEvidence = 8;
 
 constexpr int kMacRoman = 10000;
+constexpr int kIso88592 = 28592;
 
 // The code pages the detector answers with: each measured to be found right.
 constexpr int kDoubleBytePages[] = {932, 936, 949, 950};
 constexpr int kSingleBytePages[] = {1250, 1251, 1252, 1253};
+// Latin code pages the detector never names alone, but which read a
+// Western table as well: where one fits too, the table is not told (unless
+// it reads the same in each).
+constexpr int kOtherLatinPages[] = {1254, 1257};
+// Where the Latin code pages that fit read a table alike, the one named,
+// unless the locale's is among them.
+constexpr int kSameTextOrder[] = {1252, 1250, 1257, 1254};
 
 bool IsDoubleByte(int codePage) {
     return std::find(std::begin(kDoubleBytePages), std::end(kDoubleBytePages), codePage) !=
@@ -608,6 +616,8 @@ bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
         }
         return p.Share(p.Count(Group::Latin)) >= kMinScript;
     case 1252:
+    case 1254:
+    case 1257:
     case kMacRoman:
         return p.Share(p.Count(Group::Latin)) >= kMinScript;
     default:
@@ -671,6 +681,95 @@ std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
         return std::nullopt;
     }
     return charset;
+}
+
+// The lower-case letters a single-byte code page reads the table's bytes as
+// (each byte that occurs), upper case folded where Latin-1 and Latin
+// Extended-A pair their letters.
+std::u32string LettersRead(int codePage, const std::array<std::uint64_t, 256>& byteCounts) {
+    std::u32string letters;
+    const CodePageTable* table = charsets::TableFor(codePage);
+    for (int b = 0x80; b < 256 && table != nullptr; ++b) {
+        if (byteCounts[b] == 0 || table->bytes[b] != ByteKind::Single) {
+            continue;
+        }
+        char32_t c = table->characters[b];
+        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+            c += 0x20;
+        } else if (c >= 0x100 && c <= 0x17F) {
+            // Pairs start on even code points, but from U+0139 to U+0148 and
+            // from U+0179 to U+017E they start on odd ones.
+            const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+            if ((c % 2 == 1) == oddPairs) {
+                ++c;
+            }
+        }
+        letters += c;
+    }
+    return letters;
+}
+
+// True when the single-byte code pages read every byte of the table that
+// lies outside ASCII as the same character.
+bool ReadAlike(const std::vector<int>& codePages,
+               const std::array<std::uint64_t, 256>& byteCounts) {
+    const CodePageTable* first = charsets::TableFor(codePages.front());
+    for (int codePage : codePages) {
+        const CodePageTable* table = charsets::TableFor(codePage);
+        for (int b = 0x80; b < 256; ++b) {
+            if (byteCounts[b] != 0 && (table->bytes[b] != ByteKind::Single ||
+                                       table->characters[b] != first->characters[b])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool HoldsAny(const std::u32string& letters, std::u32string_view any) {
+    return letters.find_first_of(any.data(), 0, any.size()) != std::u32string::npos;
+}
+
+// Western text read in 1250 mixes the letters of languages that never meet:
+// Polish's own letters with the vowels Polish lacks (Spanish ñ is ń, French
+// ê is ę), or Slovak's ĺ and ŕ with letters Slovak lacks (Swedish å is ĺ).
+bool MixesCentralLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
+    const std::u32string letters = LettersRead(1250, byteCounts);
+    const bool polish = HoldsAny(letters, U"\u0105\u0107\u0119\u0142\u0144\u015B\u017A\u017C");
+    const bool notPolish = HoldsAny(letters, U"\u00E1\u00E9\u00ED\u00FA\u00FD\u00E4\u00F6\u00FC");
+    const bool slovak = HoldsAny(letters, U"\u013A\u0155");
+    const bool notSlovak = HoldsAny(letters, U"\u00F6\u00FC\u0151\u0171\u00DF\u011B\u0159\u016F");
+    // Croatian's đ and Romanian's ţ never stand beside ö and ü (Turkish ğ
+    // and ş read in 1250).
+    const bool southern = HoldsAny(letters, U"\u0111\u0163");
+    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
+    return (polish && notPolish) || (slovak && notSlovak) || (southern && umlaut);
+}
+
+// Central European text read in 1252 mixes the letters of languages that
+// never meet: Hungarian's ő and ű are õ and û beside ö and ü; Czech's ě, ř,
+// ů, č and ň are ì, ø, ù, è and ò beside ý, which no language with those
+// writes.
+bool MixesWesternLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
+    const std::u32string letters = LettersRead(1252, byteCounts);
+    const bool tilde = HoldsAny(letters, U"\u00F5\u00FB");
+    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
+    const bool acuteY = HoldsAny(letters, U"\u00FD");
+    const bool grave = HoldsAny(letters, U"\u00EC\u00F8\u00F9\u00E8\u00F2");
+    // Icelandic's ð and þ never stand beside the letters Icelandic lacks
+    // (Lithuanian š and ž, Turkish ğ and ş read in 1252), nor ø beside ë, û
+    // or a grave accent.
+    const bool icelandic = HoldsAny(letters, U"\u00F0\u00FE");
+    const bool notIcelandic = HoldsAny(letters, U"\u00E0\u00E8\u00EB\u00F8\u00FB\u00EC\u00F2"
+                                                U"\u00F9\u00E2\u00EA\u00EE\u00F4\u00E3\u00F5"
+                                                U"\u00E7\u00F1\u00E5\u00E4\u00FC");
+    const bool slashedO = HoldsAny(letters, U"\u00F8");
+    const bool notNordic = HoldsAny(letters, U"\u00EB\u00FB\u00E0\u00EC\u00F9");
+    // Italian's ì and ù never stand beside á, š or ž (Czech's ě and ů).
+    const bool italian = HoldsAny(letters, U"\u00EC\u00F9");
+    const bool notItalian = HoldsAny(letters, U"\u00E1\u0161\u017E");
+    return (tilde && umlaut) || (acuteY && grave) || (icelandic && notIcelandic) ||
+           (slashedO && notNordic) || (italian && notItalian);
 }
 
 } // namespace
@@ -819,7 +918,8 @@ void LegacyDetector::Feed(std::string_view bytes) {
     }
 }
 
-LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnlyLineEnds) const {
+LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnlyLineEnds,
+                                      Proposals proposals) const {
     const State& s = *state_;
     std::string sample = s.sample;
     if (s.lineHigh && !s.sampleFull &&
@@ -828,9 +928,11 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
 
     // What the detectors say.
-    const std::array<std::string, 2> proposals = system_charsets::ProposeCharsets(sample);
-    const std::string& uchardetAnswer = proposals[0];
-    const std::string& icuTop = proposals[1];
+    const std::array<std::string, 2> answers = proposals == Proposals::System
+                                                   ? system_charsets::ProposeCharsets(sample)
+                                                   : std::array<std::string, 2>{};
+    const std::string& uchardetAnswer = answers[0];
+    const std::string& icuTop = answers[1];
 
     // Each code page checked once: valid over the whole table, and the
     // characters it yields from the sample.
@@ -922,20 +1024,22 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // but for one pair they miss: Hungarian's ő and ű read in 1252 are õ and
     // û, which no Western language writes beside ö and ü.
     auto settled = [&](int codePage) {
-        if (codePage != 1252 || !fits(1250)) {
-            return true;
+        // A Greek letter of ISO-8859-7 that 1253 reads otherwise (Ά is B6
+        // there, ¶ in 1253).
+        if (codePage == 1253) {
+            for (unsigned char b : IsoLettersReadOtherwise("ISO-8859-7")) {
+                if (s.byteCounts[b] != 0) {
+                    return false;
+                }
+            }
         }
-        const CodePageTable* western = charsets::TableFor(1252);
-        bool tilde = false;
-        bool umlaut = false;
-        for (char c : sample) {
-            const char32_t ch = western->characters[static_cast<unsigned char>(c)];
-            tilde =
-                tilde || ch == U'\u00F5' || ch == U'\u00FB' || ch == U'\u00D5' || ch == U'\u00DB';
-            umlaut =
-                umlaut || ch == U'\u00F6' || ch == U'\u00FC' || ch == U'\u00D6' || ch == U'\u00DC';
+        if (codePage == 1250) {
+            return !MixesCentralLanguages(s.byteCounts);
         }
-        return !(tilde && umlaut);
+        if (codePage == 1252) {
+            return !MixesWesternLanguages(s.byteCounts);
+        }
+        return true;
     };
 
     const std::string* const names[] = {&uchardetAnswer, &icuTop};
@@ -992,9 +1096,83 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
             }
         }
     }
-    if (answer == 0 && hinted != 0 && checkOf(hinted).strong &&
+    // ISO-8859-2 holds the Central European letters elsewhere than 1250:
+    // without a detector to tell them apart, where it reads the table as
+    // plausibly, and otherwise, 1250 is not told.
+    std::optional<bool> isoRival;
+    auto heldByIso = [&](int codePage) {
+        if (codePage != 1250 || !(uchardetAnswer.empty() && icuTop.empty())) {
+            return false;
+        }
+        if (!isoRival) {
+            const std::optional<Charset> iso = CharsetByName("ISO-8859-2");
+            isoRival = !ReadAlike({1250, kIso88592}, s.byteCounts) && iso &&
+                       FitsScript(1250, ProfileOf(sample, *iso), sample);
+        }
+        return *isoRival;
+    };
+    // Without proposals (no detectors, as on Windows), every code page the
+    // detector names is one, and the Latin ones it does not name are rivals.
+    const bool ownChecks = uchardetAnswer.empty() && icuTop.empty();
+    if (ownChecks) {
+        // The single-byte pages first: where a few bytes fit both, a pair
+        // of them is likelier one character of a Latin page than a Han
+        // character (the likeliest set shows the names and cuts them).
+        for (int codePage : kSingleBytePages) {
+            addTie(codePage);
+        }
+        for (int codePage : kOtherLatinPages) {
+            addTie(codePage);
+        }
+        for (int codePage : kDoubleBytePages) {
+            addTie(codePage);
+        }
+        // What the table's characters do not settle is no candidate; of the
+        // rest, one with enough characters to go by that fits alone is the
+        // answer (the others stay for the likeliest sets).
+        std::erase_if(ties, [&](int codePage) { return !settled(codePage); });
+        std::vector<int> strong = ties;
+        std::erase_if(strong, [&](int codePage) { return !checkOf(codePage).strong; });
+        if (strong.size() == 1 && IsMeasured(strong.front()) && !heldByIso(strong.front())) {
+            answer = strong.front();
+        }
+    }
+    // The hint picks only a code page measured to be found right, whose
+    // characters are settled.
+    if (answer == 0 && hinted != 0 && IsMeasured(hinted) && checkOf(hinted).strong &&
+        settled(hinted) && !heldByIso(hinted) &&
         std::find(ties.begin(), ties.end(), hinted) != ties.end()) {
         answer = hinted;
+    }
+    // Where the code pages that fit the table are Latin ones that read every
+    // byte of it alike (München, Köln and Süd in 1250, 1252 and 1257), its
+    // text is known whichever is named: the locale's, else the first of
+    // kSameTextOrder.
+    if (answer == 0 && !checkOf(kMacRoman).fits) {
+        std::vector<int> fitting;
+        for (int codePage : kDoubleBytePages) {
+            if (fits(codePage)) {
+                fitting.push_back(codePage);
+            }
+        }
+        const bool doubleByte = !fitting.empty();
+        for (int codePage : kSameTextOrder) {
+            if (fits(codePage)) {
+                fitting.push_back(codePage);
+            }
+        }
+        for (int codePage : {1251, 1253}) {
+            if (fits(codePage)) {
+                fitting.push_back(codePage);
+            }
+        }
+        if (!doubleByte && fitting.size() >= 2 && ReadAlike(fitting, s.byteCounts)) {
+            answer = std::find(fitting.begin(), fitting.end(), hinted) != fitting.end() &&
+                             !heldByIso(hinted)
+                         ? hinted
+                         : fitting.front();
+            answer = heldByIso(answer) ? 0 : answer;
+        }
     }
     if (answer == 0 && crOnlyLineEnds && ties.empty() && checkOf(kMacRoman).fits &&
         checkOf(kMacRoman).strong && !checkOf(1252).fits && !checkOf(1250).fits) {

@@ -62,7 +62,8 @@ public:
     // Publishes the log, replacing an older one. False on failure.
     bool PublishLog();
     // The name a replacing rename could not take because another program
-    // held the file there (Publication::Busy).
+    // held the file there (Publication::Busy, or PublishLog failing); empty
+    // when none was held.
     const std::string& BusyName() const { return busy_; }
     // Removes the names PublishSet took, where they still name this run's
     // files.

@@ -1,5 +1,5 @@
 // What the tests ask of the system beyond the standard library: FIFOs,
-// permission bits, a small disk, the CPUs a test runs on, the environment
+// links, permission bits, long paths, a small disk, the CPUs a test runs on
 // and temporary folders. One implementation for each kind of system, in
 // posix/ and win32/; where a system has no such thing the call says so and
 // the test skips with the reason Unsupported() gives.
@@ -47,9 +47,6 @@ bool SetMode(const std::string& path, unsigned mode);
 // Makes a fresh folder under the system's temporary folder, named after
 // `prefix`; empty when it could not.
 std::string MakeTempFolder(const std::string& prefix);
-
-// Sets the environment variable `name` to `value`; a null value unsets it.
-void SetEnv(const char* name, const char* value);
 
 // The CPUs the engine's runs would see now.
 int TestCpus();

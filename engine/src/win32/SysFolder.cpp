@@ -25,7 +25,8 @@ bool MarkForDeletion(HANDLE file, bool deleted) {
 
 bool SetHidden(HANDLE file, bool hidden) {
     FILE_BASIC_INFO basic{}; // times of 0 are left as they are
-    basic.FileAttributes = hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
+    // Archive, as a file newly made has it (backups look for it).
+    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE | (hidden ? FILE_ATTRIBUTE_HIDDEN : 0);
     return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 

@@ -20,10 +20,11 @@ DWORD Attributes(const std::string& path) {
     return ::GetFileAttributesW(sys::Wide(path).c_str());
 }
 
-Child::Child(const std::string& mode, const std::string& folder) : ready_(folder + "/ready") {
+Child::Child(const std::string& mode, const std::string& folder, const std::string& test)
+    : ready_(folder + "/ready") {
     wchar_t program[MAX_PATH];
     ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=WindowsChild.Serves";
+    std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + sys::Wide(test);
     ::SetEnvironmentVariableW(sys::Wide(kChildVariable).c_str(),
                               sys::Wide(mode + "|" + folder).c_str());
     STARTUPINFOW startup{};
@@ -53,16 +54,29 @@ void Child::End() {
     }
 }
 
-// The child's side of Child: never runs on its own.
-TEST(WindowsChild, Serves) {
+bool Child::ChildRequest(std::string& mode, std::string& folder) {
     char value[4096];
     const DWORD length = ::GetEnvironmentVariableA(kChildVariable, value, sizeof value);
     if (length == 0 || length >= sizeof value) {
+        return false;
+    }
+    const std::string request(value, length);
+    mode = request.substr(0, request.find('|'));
+    folder = request.substr(request.find('|') + 1);
+    return true;
+}
+
+void Child::SayReady(const std::string& folder) {
+    std::ofstream(folder + "/ready") << "ready";
+}
+
+// The child's side of Child: never runs on its own.
+TEST(WindowsChild, Serves) {
+    std::string mode;
+    std::string folder;
+    if (!Child::ChildRequest(mode, folder)) {
         GTEST_SKIP() << "runs only as the child process the Windows tests start";
     }
-    const std::string spec(value, length);
-    const std::string mode = spec.substr(0, spec.find('|'));
-    const std::string folder = spec.substr(spec.find('|') + 1);
     FileOps ops;
     OutputSet set(folder + "/out", ops);
     HANDLE held = INVALID_HANDLE_VALUE;
@@ -77,7 +91,7 @@ TEST(WindowsChild, Serves) {
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
     }
-    std::ofstream(folder + "/ready") << "ready";
+    Child::SayReady(folder);
     ::Sleep(120000); // until the test ends it
 }
 

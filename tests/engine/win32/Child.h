@@ -19,9 +19,14 @@ DWORD Attributes(const std::string& path);
 // never publishes them; any other mode is the name of a file there that it
 // holds open for reading and writing, letting others read and write it but
 // neither delete nor rename over it. Ended when the object goes.
+//
+// Another test of the program may serve as the child's side (`test`, a
+// GoogleTest name): it reads its mode and folder with ChildRequest() and
+// makes `folder`/ready once it has done what it was started for.
 class Child {
 public:
-    Child(const std::string& mode, const std::string& folder);
+    Child(const std::string& mode, const std::string& folder,
+          const std::string& test = "WindowsChild.Serves");
     ~Child() { End(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -30,6 +35,12 @@ public:
     bool Ready() const;
     // Ends the child as Task Manager would, and waits until it is gone.
     void End();
+
+    // In the child: the mode and the folder it was started with; false when
+    // this process is no such child.
+    static bool ChildRequest(std::string& mode, std::string& folder);
+    // In the child: says it has done what it was started for.
+    static void SayReady(const std::string& folder);
 
 private:
     std::string ready_;

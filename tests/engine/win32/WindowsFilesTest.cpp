@@ -69,6 +69,7 @@ TEST_F(WindowsFilesTest, APublishedSetIsNoLongerHidden) {
     for (const auto& [name, attributes] : entries) {
         EXPECT_FALSE(name.starts_with(".")) << name;
         EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_ARCHIVE, 0u) << name << ": as a file newly made";
     }
 }
 

@@ -1,4 +1,5 @@
-// A run on Windows: its log's lines end in CR LF, it reads a table that
+// A run on Windows: ended by Task Manager (TerminateProcess) it leaves
+// nothing, its log's lines end in CR LF, it reads a table that
 // another program holds open for writing, it refuses a set whose name
 // differs only in letter case, and it fails, naming the file, where another
 // program holds an older file it would replace.
@@ -26,6 +27,41 @@ protected:
                              Recorder());
     }
 };
+
+// The child's side of the run that Task Manager ends: a run that has
+// written its whole set and is about to publish it.
+TEST(WindowsChild, ConvertsUntilItPublishes) {
+    std::string mode;
+    std::string folder;
+    if (!Child::ChildRequest(mode, folder)) {
+        GTEST_SKIP() << "runs only as the child process the Windows run tests start";
+    }
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string&) {
+        if (op == FileOp::Publish) {
+            Child::SayReady(folder);
+            ::Sleep(120000); // until the test ends it
+        }
+        return true;
+    };
+    RunOptions options;
+    options.fileOps = &ops;
+    options.prj = "GEOGCS[\"x\"]";
+    RunConversion({.output = folder + "/out.shp",
+                   .input = folder + "/in.txt",
+                   .fields = MakeFields({{"NAME", "S"}, {"X", "X"}, {"Y", "Y"}}),
+                   .options = options},
+                  {});
+}
+
+TEST_F(WindowsRunTest, ARunEndedByTaskManagerLeavesNothing) {
+    Write("in.txt", kTable);
+    Child child("convert", dir, "WindowsChild.ConvertsUntilItPublishes");
+    ASSERT_TRUE(child.Ready()) << "the child's run did not come to publishing its set";
+    EXPECT_EQ(Listing().size(), 2u + 6u) << "the run's six files, hidden, while it lives";
+    child.End();
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "ready"}));
+}
 
 TEST_F(WindowsRunTest, TheLogsLinesEndInCrLf) {
     ASSERT_EQ(Convert(Write("in.txt", kTable)).outcome, RunOutcome::Completed);
@@ -68,6 +104,20 @@ TEST_F(WindowsRunTest, AnOlderFileAnotherProgramHoldsFailsTheRunNamingIt) {
     EXPECT_EQ(Read(Path("out.LOG")), "Record Count: -1\r\n");
     child.End();
     EXPECT_EQ(Read(Path("out.shx")), "older");
+}
+
+TEST_F(WindowsRunTest, AnOlderLogAnotherProgramHoldsFailsTheRunNamingIt) {
+    const std::string input = Write("in.txt", kTable);
+    Write("out.LOG", "older\r\n");
+    Child child("out.LOG", dir);
+    ASSERT_TRUE(child.Ready()) << "the child process did not open the log";
+    EXPECT_EQ(Convert(input).outcome, RunOutcome::Failed);
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Could not write output files.\n" + Path("out.LOG")});
+    // The set it had published is taken back; the log stays as it was.
+    EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG", "ready"}));
+    child.End();
+    EXPECT_EQ(Read(Path("out.LOG")), "older\r\n");
 }
 
 } // namespace

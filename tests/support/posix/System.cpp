@@ -51,14 +51,6 @@ std::string MakeTempFolder(const std::string& prefix) {
     return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
-void SetEnv(const char* name, const char* value) {
-    if (value == nullptr) {
-        ::unsetenv(name);
-    } else {
-        ::setenv(name, value, 1);
-    }
-}
-
 int TestCpus() {
     cpu_set_t set;
     return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;

@@ -105,10 +105,6 @@ std::string MakeTempFolder(const std::string& prefix) {
     return {};
 }
 
-void SetEnv(const char* name, const char* value) {
-    ::_putenv_s(name, value != nullptr ? value : "");
-}
-
 int TestCpus() {
     DWORD_PTR process = 0;
     DWORD_PTR system = 0;
