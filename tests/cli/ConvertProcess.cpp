@@ -47,6 +47,25 @@ bool ConvertsOnWindows() {
     return false;
 }
 
+EnvironmentScope::EnvironmentScope(const std::vector<std::pair<const char*, std::string>>& values) {
+    for (const auto& [name, value] : values) {
+        const char* before = std::getenv(name);
+        saved_.emplace_back(name,
+                            before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+EnvironmentScope::~EnvironmentScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            ::setenv(it->first, it->second->c_str(), 1);
+        } else {
+            ::unsetenv(it->first);
+        }
+    }
+}
+
 std::string LogLine(const std::string& text) {
     return text + (ConvertsOnWindows() ? "\r\n" : "\n");
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,19 @@ bool ConvertsOnWindows();
 // `text` as a line of the LOG that ConvertCommand() writes: ending in "\n",
 // or in "\r\n" as the Windows build writes its text files.
 std::string LogLine(const std::string& text);
+
+// For as long as it lives, the environment variables given have the values
+// given, for the programs the tests start.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(const std::vector<std::pair<const char*, std::string>>& values);
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 class ConvertTest : public ::testing::Test {
 protected:

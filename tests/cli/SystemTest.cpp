@@ -1,9 +1,7 @@
 // What varnoke-convert takes from the system it runs on, seen from outside:
 // file names and column names in any script, through its arguments and its
 // standard output, and the database PROJ reads for --crs.
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,34 +62,6 @@ TEST_F(SystemTest, KoreanTextInAMessageShowsOnTheTerminal) {
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
-// For as long as it lives: PROJ_DATA and PROJ_LIB name `folder`, as another
-// GIS program's installation sets them for the whole machine.
-class ProjDataScope {
-public:
-    explicit ProjDataScope(const std::string& folder) {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-            ::setenv(name, folder.c_str(), 1);
-        }
-    }
-    ~ProjDataScope() {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) {
-                ::setenv(kNames[i], saved_[i]->c_str(), 1);
-            } else {
-                ::unsetenv(kNames[i]);
-            }
-        }
-    }
-    ProjDataScope(const ProjDataScope&) = delete;
-    ProjDataScope& operator=(const ProjDataScope&) = delete;
-
-private:
-    static constexpr const char* kNames[] = {"PROJ_DATA", "PROJ_LIB"};
-    std::vector<std::optional<std::string>> saved_;
-};
-
 const char kTable[] = "NAME\tEAST\tNORTH\nA\t200000\t500000\n";
 const std::vector<std::string> kUtm32 = {"--crs", "EPSG:25832", "-x",     "EAST",
                                          "-y",    "NORTH",      "in.txt", "out.shp"};
@@ -132,7 +102,7 @@ TEST_F(SystemTest, PrjDoesNotDependOnAWrongProjData) {
     ASSERT_TRUE(std::filesystem::create_directory(empty));
     if (!ConvertsOnWindows()) {
         // The system's PROJ reads the database that PROJ_DATA names.
-        const ProjDataScope wrong(empty);
+        const EnvironmentScope wrong({{"PROJ_DATA", empty}, {"PROJ_LIB", empty}});
         const ProcessResult run = Run(kUtm32);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "varnoke-convert: --crs: cannot open proj.db, PROJ's database of "
@@ -140,15 +110,16 @@ TEST_F(SystemTest, PrjDoesNotDependOnAWrongProjData) {
         EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
         return;
     }
-    // The Windows build reads the proj.db beside it, whatever PROJ_DATA
-    // names: a folder without one, or another PROJ's database.
+    // The Windows build reads the proj.db beside it, whatever PROJ_DATA and
+    // PROJ_LIB name (as another GIS program's installation sets them for the
+    // whole machine): a folder without one, or another PROJ's database.
     std::vector<std::string> folders{empty};
     if (std::filesystem::exists(kOtherProjData)) {
         folders.push_back(kOtherProjData);
     }
     for (const std::string& folder : folders) {
         SCOPED_TRACE("PROJ_DATA " + folder);
-        const ProjDataScope wrong(folder);
+        const EnvironmentScope wrong({{"PROJ_DATA", folder}, {"PROJ_LIB", folder}});
         const ProcessResult run = Run(kUtm32);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
