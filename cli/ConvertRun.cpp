@@ -128,6 +128,10 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     if (options.crs) {
         CrsResolution crs = ResolveCrs(*options.crs);
         if (!crs.ok) {
+            if (crs.failed) {
+                messages.Note("--crs: " + crs.error);
+                return kExitFailed;
+            }
             messages.UsageError("--crs: " + crs.error);
             return kExitUsage;
         }

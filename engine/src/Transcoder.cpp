@@ -261,7 +261,9 @@ bool Utf8Transcoder::Convert(std::string_view in, std::string& out, bool last) {
         std::array<unsigned char, 16> joined{};
         std::memcpy(joined.data(), s.pending.data(), s.pendingCount);
         const std::size_t borrowed = std::min(n, joined.size() - s.pendingCount);
-        std::memcpy(joined.data() + s.pendingCount, p, borrowed);
+        if (borrowed > 0) {
+            std::memcpy(joined.data() + s.pendingCount, p, borrowed);
+        }
         const std::size_t total = s.pendingCount + borrowed;
         // Only the characters that start among the pending bytes.
         const std::size_t taken =
@@ -288,7 +290,9 @@ bool Utf8Transcoder::Convert(std::string_view in, std::string& out, bool last) {
         return false;
     }
     s.pendingCount = n - used;
-    std::memcpy(s.pending.data(), p + used, s.pendingCount);
+    if (s.pendingCount > 0) {
+        std::memcpy(s.pending.data(), p + used, s.pendingCount);
+    }
     s.consumed += used;
     return true;
 }
