@@ -100,18 +100,14 @@ TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
         ConvertsOnWindows() ? "CP1250, CP1252 or CP1254" : "CP1252 or CP1250";
     const std::string example = ConvertsOnWindows() ? "CP1250" : "CP1252";
     const std::string said =
-        "No column is marked Y Coord: every point's Y is 0.
-        "
+        "No column is marked Y Coord: every point's Y is 0.\n"
         "The table's code page could not be told, so its bytes were kept and no .cpg was "
         "written; it is likely " +
         likely +
-        ".
-        "
+        ".\n"
         "varnoke-convert: name the table's character set with --encoding, for example --encoding " +
-        example +
-        "
-        ";
-        EXPECT_EQ(run.err, said);
+        example + "\n";
+    EXPECT_EQ(run.err, said);
     EXPECT_EQ(Listing(),
               (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf", "out.LOG"}));
     // Notes are said also with --quiet, which silences the progress only.
