@@ -1,6 +1,8 @@
 // varnoke-convert and the character sets of tables: --encoding right, wrong
 // and unknown; names listed and matched as the user reads and types them;
 // the note for a code page that cannot be told; the sets GDAL reads back.
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,9 +35,20 @@ TEST_F(CharsetOptionTest, AnUnknownSetIsAUsageError) {
     Write("in.txt", Fixture("utf8.txt"));
     const ProcessResult run = Run({"--encoding", "NO-SUCH-SET", "-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 2);
+    // The Windows build reads the sets it carries and no others: it lists
+    // them.
+    const std::string advice =
+        ConvertsOnWindows()
+            ? "give one of UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE, CP437, CP737, CP775, "
+              "CP850, CP852, CP855, CP857, CP860, CP861, CP862, CP863, CP865, CP866, CP869, "
+              "CP874, CP932, CP936, CP949, CP950, CP1250, CP1251, CP1252, CP1253, CP1254, "
+              "CP1255, CP1256, CP1257, CP1258, MACINTOSH, KOI8-R, KOI8-U, ISO-8859-1, "
+              "ISO-8859-2, ISO-8859-3, ISO-8859-4, ISO-8859-5, ISO-8859-6, ISO-8859-7, "
+              "ISO-8859-8, ISO-8859-9, ISO-8859-13, ISO-8859-15, or a code-page number"
+            : "give one such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH";
     EXPECT_EQ(run.err, "varnoke-convert: --encoding NO-SUCH-SET: not a character set this program "
-                       "knows; give one such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH\n"
-                       "Run with --help for more information.\n");
+                       "knows; " +
+                           advice + "\nRun with --help for more information.\n");
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
@@ -55,7 +68,35 @@ TEST_F(CharsetOptionTest, TheNamedSetIsWhatTheCpgSays) {
     EXPECT_EQ(ReadFile(Path("out.cpg")), "1252");
 }
 
+// The Windows build, which has no detectors, tells a table this short by
+// the system's code page alone: run it as a Korean Windows has it (Wine's
+// ANSI code page follows LANG).
+class KoreanSystem {
+public:
+    KoreanSystem() {
+        if (const char* lang = std::getenv("LANG")) {
+            saved_ = lang;
+        }
+        if (ConvertsOnWindows()) {
+            ::setenv("LANG", "ko_KR.UTF-8", 1);
+        }
+    }
+    ~KoreanSystem() {
+        if (saved_) {
+            ::setenv("LANG", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("LANG");
+        }
+    }
+    KoreanSystem(const KoreanSystem&) = delete;
+    KoreanSystem& operator=(const KoreanSystem&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
 TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
+    const KoreanSystem korean;
     Write("in.txt", kKoreanTable);
     const ProcessResult list = Run({"--list", "in.txt"});
     EXPECT_EQ(list.status, 0);
@@ -75,9 +116,14 @@ TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
     Write("out.cpg", "UTF-8");
     const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
+    // Without detectors, CP1257 reads these bytes as Latin letters too.
+    const std::string likely =
+        ConvertsOnWindows() ? "CP1252, CP1250 or CP1257" : "CP1252 or CP1250";
     EXPECT_EQ(run.err, "varnoke-convert: the table's code page could not be told, so its bytes "
-                       "were kept and no .cpg was written; it is likely CP1252 or CP1250. Name the "
-                       "table's character set with --encoding, for example --encoding CP1252\n");
+                       "were kept and no .cpg was written; it is likely " +
+                           likely +
+                           ". Name the table's character set with --encoding, for example "
+                           "--encoding CP1252\n");
     EXPECT_EQ(Listing(),
               (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf", "out.LOG"}));
     const ProcessResult quiet = Run({"-q", "-x", "EAST", "in.txt", "quiet.shp"});
