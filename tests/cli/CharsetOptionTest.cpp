@@ -68,35 +68,34 @@ TEST_F(CharsetOptionTest, TheNamedSetIsWhatTheCpgSays) {
     EXPECT_EQ(ReadFile(Path("out.cpg")), "1252");
 }
 
-// The Windows build, which has no detectors, tells a table this short by
-// the system's code page alone: run it as a Korean Windows has it (Wine's
-// ANSI code page follows LANG).
-class KoreanSystem {
+// LANG set for the runs of one test, and put back after: on Windows (under
+// Wine) it sets the system's ANSI code page.
+class SystemLanguage {
 public:
-    KoreanSystem() {
-        if (const char* lang = std::getenv("LANG")) {
-            saved_ = lang;
+    explicit SystemLanguage(const char* lang) {
+        if (const char* old = std::getenv("LANG")) {
+            saved_ = old;
         }
-        if (ConvertsOnWindows()) {
-            ::setenv("LANG", "ko_KR.UTF-8", 1);
-        }
+        ::setenv("LANG", lang, 1);
     }
-    ~KoreanSystem() {
+    ~SystemLanguage() {
         if (saved_) {
             ::setenv("LANG", saved_->c_str(), 1);
         } else {
             ::unsetenv("LANG");
         }
     }
-    KoreanSystem(const KoreanSystem&) = delete;
-    KoreanSystem& operator=(const KoreanSystem&) = delete;
+    SystemLanguage(const SystemLanguage&) = delete;
+    SystemLanguage& operator=(const SystemLanguage&) = delete;
 
 private:
     std::optional<std::string> saved_;
 };
 
 TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
-    const KoreanSystem korean;
+    // The Windows build, which has no detectors, tells a table this short by
+    // the system's code page alone: run it as a Korean Windows has it.
+    const SystemLanguage korean(ConvertsOnWindows() ? "ko_KR.UTF-8" : "C");
     Write("in.txt", kKoreanTable);
     const ProcessResult list = Run({"--list", "in.txt"});
     EXPECT_EQ(list.status, 0);
@@ -109,6 +108,18 @@ TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
     const std::string dbf = ReadFile(Path("out.dbf"));
     EXPECT_EQ(dbf.substr(32, 4), kSeoul); // the column's name, in 949
     EXPECT_EQ(dbf[32 + 11], 'N');         // and an Integer column
+}
+
+TEST_F(CharsetOptionTest, AKoreanTableIs949OrNotSureUnderAnyLanguage) {
+    Write("in.txt", Fixture("cp949.txt"));
+    for (const std::string lang : {"ko_KR.UTF-8", "de_DE.UTF-8", "C"}) {
+        const SystemLanguage language(lang.c_str());
+        const std::string base = "out-" + lang.substr(0, 2);
+        const ProcessResult run = Run({"-q", "-x", "EAST", "in.txt", base + ".shp"});
+        EXPECT_EQ(run.status, 0) << lang << ": " << run.err;
+        const std::string cpg = ReadFile(Path(base + ".cpg"));
+        EXPECT_TRUE(cpg == "949" || cpg.empty()) << lang << ": " << cpg;
+    }
 }
 
 TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
