@@ -48,12 +48,11 @@ constexpr int kIso88592 = 28592;
 // The code pages the detector answers with: each measured to be found right.
 constexpr int kDoubleBytePages[] = {932, 936, 949, 950};
 constexpr int kSingleBytePages[] = {1250, 1251, 1252, 1253};
-// Latin code pages the detector never names alone, but which read a
-// Western table as well: where one fits too, the table is not told (unless
-// it reads the same in each).
-constexpr int kOtherLatinPages[] = {1254, 1257};
-// Where the Latin code pages that fit read a table alike, the one named,
-// unless the locale's is among them.
+// The Latin code pages: 1254 and 1257, which the detector never names on
+// their own, read a Western table as well, so where one fits too the table
+// is not told (unless it reads the same in each). Where those that fit read
+// a table alike, the first of them is named, unless the locale's is among
+// them.
 constexpr int kSameTextOrder[] = {1252, 1250, 1257, 1254};
 
 bool IsDoubleByte(int codePage) {
@@ -1115,13 +1114,14 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // detector names is one, and the Latin ones it does not name are rivals.
     const bool ownChecks = uchardetAnswer.empty() && icuTop.empty();
     if (ownChecks) {
-        // The single-byte pages first: where a few bytes fit both, a pair
-        // of them is likelier one character of a Latin page than a Han
-        // character (the likeliest set shows the names and cuts them).
-        for (int codePage : kSingleBytePages) {
+        // The single-byte pages first, the Latin ones in the order of the
+        // pages that read alike: where a few bytes fit both, a pair of them
+        // is likelier one character of a Latin page than a Han character
+        // (the likeliest set shows the names and cuts them).
+        for (int codePage : kSameTextOrder) {
             addTie(codePage);
         }
-        for (int codePage : kOtherLatinPages) {
+        for (int codePage : kSingleBytePages) {
             addTie(codePage);
         }
         for (int codePage : kDoubleBytePages) {

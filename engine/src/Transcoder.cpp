@@ -14,24 +14,6 @@ namespace varnoke {
 
 namespace {
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // One step of decoding: a character, an invalid sequence, or the start of a
 // character whose other bytes are still to come.
 struct Step {
@@ -172,41 +154,72 @@ struct Utf8Transcoder::State {
     // sequence when failing).
     std::size_t Decode(const unsigned char* p, std::size_t n, std::size_t starts, bool atEnd,
                        std::uint64_t offset, std::string& out) {
+        // At most three bytes of UTF-8 for each byte taken (a character that
+        // starts among the last may take four).
+        const std::size_t base = out.size();
+        out.resize(base + starts * 3 + 8);
+        char* w = out.data() + base;
+        const bool utf16 = decoding == Decoding::Utf16LE || decoding == Decoding::Utf16BE;
+        const bool little = decoding == Decoding::Utf16LE;
+        const bool bytewise = decoding == Decoding::Utf8 || decoding == Decoding::Table;
         std::size_t i = 0;
         while (i < starts) {
-            if (p[i] < 0x80 && decoding != Decoding::Utf16LE && decoding != Decoding::Utf16BE &&
-                decoding != Decoding::Utf32LE && decoding != Decoding::Utf32BE &&
-                (decoding != Decoding::Table || table->bytes[p[i]] == charsets::ByteKind::Single)) {
+            if (bytewise && p[i] < 0x80 &&
+                (table == nullptr || table->bytes[p[i]] == charsets::ByteKind::Single)) {
                 // ASCII: the same character in every set of bytes, but for
                 // the IBM tables' control bytes.
-                const char32_t c = decoding == Decoding::Table ? table->characters[p[i]] : p[i];
-                out += static_cast<char>(c);
-                if (c >= 0x80) {
-                    out.pop_back();
-                    AppendUtf8(c, out);
-                }
+                w = Put(table == nullptr ? p[i] : table->characters[p[i]], w);
                 atStart = false;
                 ++i;
                 continue;
             }
+            if (utf16 && n - i >= 2) {
+                const char32_t u = little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1];
+                if (u < 0xD800 || (u > 0xDFFF && !(atStart && u == 0xFEFF))) {
+                    w = Put(u, w);
+                    atStart = false;
+                    i += 2;
+                    continue;
+                }
+            }
             const Step step = Next(p + i, n - i, atEnd);
             if (step.kind == Step::More) {
-                return i;
+                break;
             }
             if (step.kind == Step::Invalid) {
                 if (invalid == InvalidBytes::Fail) {
                     failed = true;
                     invalidOffset = offset + i;
-                    return i;
+                    break;
                 }
-                AppendUtf8(kReplacement, out);
+                w = Put(kReplacement, w);
             } else if (!(atStart && step.c == 0xFEFF)) {
-                AppendUtf8(step.c, out);
+                w = Put(step.c, w);
             }
             atStart = false;
             i += step.length;
         }
+        out.resize(static_cast<std::size_t>(w - out.data()));
         return i;
+    }
+
+    static char* Put(char32_t c, char* p) {
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return p;
     }
 };
 
@@ -252,7 +265,6 @@ bool Utf8Transcoder::Convert(std::string_view in, std::string& out, bool last) {
         }
         return true;
     }
-    out.reserve(out.size() + in.size() + in.size() / 2);
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     std::size_t n = in.size();
     // A character split at the end of the bytes before: complete it from the

@@ -1,6 +1,8 @@
 // varnoke-convert and the character sets of tables: --encoding right, wrong
 // and unknown; names listed and matched as the user reads and types them;
 // the note for a code page that cannot be told; the sets GDAL reads back.
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,13 +43,14 @@ TEST_F(CharsetOptionTest, AnUnknownSetIsAUsageError) {
     Write("in.txt", Fixture("utf8.txt"));
     const ProcessResult run = Run({"--encoding", "NO-SUCH-SET", "-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 2);
+    // The Windows build reads the sets it carries and no others: it lists
+    // them.
+    const std::string advice = ConvertsOnWindows()
+                                   ? "give one of " + kCarriedSets + ", or a code-page number"
+                                   : "give one such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH";
     EXPECT_EQ(run.err, "varnoke-convert: --encoding NO-SUCH-SET: not a character set this program "
                        "knows; " +
-                           (ConvertsOnWindows()
-                                ? "give one of " + kCarriedSets + ", or a code-page number"
-                                : std::string("give one such as UTF-8, UTF-16LE, CP1252, CP949 "
-                                              "or MACINTOSH")) +
-                           "\nRun with --help for more information.\n");
+                           advice + "\nRun with --help for more information.\n");
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
@@ -89,24 +92,34 @@ TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
     EXPECT_EQ(dbf[32 + 11], 'N');         // and an Integer column
 }
 
+TEST_F(CharsetOptionTest, AKoreanTableIs949OrNotSureUnderAnyLanguage) {
+    Write("in.txt", Fixture("cp949.txt"));
+    for (const std::string lang : {"ko_KR.UTF-8", "de_DE.UTF-8", "C"}) {
+        const SystemLanguage language(lang.c_str());
+        const std::string base = "out-" + lang.substr(0, 2);
+        const ProcessResult run = Run({"-q", "-x", "EAST", "in.txt", base + ".shp"});
+        EXPECT_EQ(run.status, 0) << lang << ": " << run.err;
+        const std::string cpg = ReadFile(Path(base + ".cpg"));
+        EXPECT_TRUE(cpg == "949" || cpg.empty()) << lang << ": " << cpg;
+    }
+}
+
 TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
     Write("in.txt", "NAME\tEAST\n\xE9t\xE9\t1\n\xE0 c\xF4t\xE9\t2\n");
     Write("out.cpg", "UTF-8");
     const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
-    // The Windows build, without ICU's and uchardet's proposals, names the
-    // single-byte pages that hold these bytes.
+    // Without detectors, CP1257 reads these bytes as Latin letters too.
     const std::string likely =
-        ConvertsOnWindows() ? "CP1250, CP1252 or CP1254" : "CP1252 or CP1250";
-    const std::string example = ConvertsOnWindows() ? "CP1250" : "CP1252";
+        ConvertsOnWindows() ? "CP1252, CP1250 or CP1257" : "CP1252 or CP1250";
     const std::string said =
         "No column is marked Y Coord: every point's Y is 0.\n"
         "The table's code page could not be told, so its bytes were kept and no .cpg was "
         "written; it is likely " +
         likely +
         ".\n"
-        "varnoke-convert: name the table's character set with --encoding, for example --encoding " +
-        example + "\n";
+        "varnoke-convert: name the table's character set with --encoding, for example --encoding "
+        "CP1252\n";
     EXPECT_EQ(run.err, said);
     EXPECT_EQ(Listing(),
               (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf", "out.LOG"}));
