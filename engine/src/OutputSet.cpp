@@ -245,6 +245,10 @@ void OutputSet::Withdraw() {
         File& made = files_[Index(file)];
         if (made.published && made.fd != sys::kNoFile) {
             folder_.RemoveIfSame(made.fd, Leaf(file));
+            // Closed at once: on Windows the name goes only with the last
+            // handle, and an older set put back needs it now.
+            folder_.Discard(made.fd, made.temporary);
+            made = File{};
         }
         made.published = false;
     }

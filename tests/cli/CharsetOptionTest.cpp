@@ -95,7 +95,7 @@ TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
 TEST_F(CharsetOptionTest, AKoreanTableIs949OrNotSureUnderAnyLanguage) {
     Write("in.txt", Fixture("cp949.txt"));
     for (const std::string lang : {"ko_KR.UTF-8", "de_DE.UTF-8", "C"}) {
-        const SystemLanguage language(lang.c_str());
+        const EnvironmentScope language({{"LANG", lang}});
         const std::string base = "out-" + lang.substr(0, 2);
         const ProcessResult run = Run({"-q", "-x", "EAST", "in.txt", base + ".shp"});
         EXPECT_EQ(run.status, 0) << lang << ": " << run.err;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -135,7 +136,7 @@ TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
     EXPECT_EQ(result.stopReason,
               "Line 3 has 2 values where the header has 3.\nTwo TABs in a row count as one; "
               "varnoke-convert --empty-cells reads them as an empty cell.");
-    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: B\t\t3\nRecord Count: -1\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Erorr Line: B\t\t3\nRecord Count: -1\n");
 }
 
 TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {

@@ -365,10 +365,11 @@ INSTANTIATE_TEST_SUITE_P(
 // says so, with the likeliest code pages. (Three lines of KS X 1001
 // syllables read as common Chinese characters in GBK just as well.)
 TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
-    f->Load(f->Write("cp949.txt", "NAME\tEAST\tNORTH\r\n"
-                                  "\xbc\xad\xbf\xef\xbf\xaa\t127.1\t37.5\r\n"
-                                  "\xba\xce\xbb\xea\xc7\xd7\t127.2\t37.6\r\n"
-                                  "\xb4\xeb\xb1\xb8\xbf\xaa\t127.3\t37.7\r\n"));
+    // Two short names whose accented letters several Latin code pages hold,
+    // each as another letter: no build can tell which it is.
+    f->Load(f->Write("latin.txt", "NAME\tEAST\tNORTH\r\n"
+                                  "\xe9t\xe9\t1\t2\r\n"
+                                  "\xe0 c\xf4t\xe9\t2\t3\r\n"));
     f->ChooseOutput(f->Path("out.shp"));
     f->ClickRow(1);
     f->Click(IDC_CHK_X);
@@ -383,7 +384,7 @@ TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
                          0),
               0u)
         << note;
-    EXPECT_NE(note.find("CP949"), std::string::npos) << note;
+    EXPECT_NE(note.find("CP1252"), std::string::npos) << note;
     EXPECT_FALSE(Exists(f->Path("out.cpg")));
     EXPECT_EQ(f->dialog->Result(), win::kIdOk);
 }
