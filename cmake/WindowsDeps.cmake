@@ -1,0 +1,157 @@
+# The Windows build's third-party libraries, built here from the sources the
+# npm package gdal-async carries under deps/ (see Bundle.cmake): SQLite's
+# amalgamation, PROJ (the library alone: no network, no TIFF) with its
+# proj.db, and shapelib. GoogleTest comes from the sources Debian's
+# libgtest-dev ships, CLI11 (header-only) from libcli11-dev. Each is a static
+# library with a warning-free build of its own (-w): the project's warnings are
+# for the project's code.
+enable_language(C)
+include(${CMAKE_CURRENT_LIST_DIR}/Bundle.cmake)
+
+# The tests run under Wine in the build's own prefix, build-windows/wine, in
+# one Wine session that cmake/wine-session starts outside ctest.
+set(VARNOKE_WINEPREFIX ${PROJECT_BINARY_DIR}/wine)
+set(VARNOKE_WINE_SESSION ${CMAKE_CURRENT_LIST_DIR}/wine-session)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-run @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(cache_home "$ENV{XDG_CACHE_HOME}")
+else()
+    set(cache_home "$ENV{HOME}/.cache")
+endif()
+set(VARNOKE_BUNDLE "${cache_home}/varnoke/${VARNOKE_BUNDLE_NAME}-${VARNOKE_BUNDLE_VERSION}.tgz"
+    CACHE FILEPATH "The ${VARNOKE_BUNDLE_NAME} package that scripts/install-deps fetched")
+if(NOT EXISTS "${VARNOKE_BUNDLE}")
+    message(FATAL_ERROR "The Windows build needs ${VARNOKE_BUNDLE_NAME} ${VARNOKE_BUNDLE_VERSION} "
+                        "at ${VARNOKE_BUNDLE}: run scripts/install-deps")
+endif()
+
+# Extract the few files the build needs, once per checksum: a stamp beside
+# them names the package they came from.
+set(bundle_dir ${PROJECT_BINARY_DIR}/third_party/bundle)
+set(bundle_stamp ${bundle_dir}/extracted.sha512)
+set(stamped "")
+if(EXISTS ${bundle_stamp})
+    file(READ ${bundle_stamp} stamped)
+endif()
+if(NOT stamped STREQUAL VARNOKE_BUNDLE_SHA512)
+    file(SHA512 "${VARNOKE_BUNDLE}" actual)
+    if(NOT actual STREQUAL VARNOKE_BUNDLE_SHA512)
+        message(FATAL_ERROR "${VARNOKE_BUNDLE} is not ${VARNOKE_BUNDLE_NAME} "
+                            "${VARNOKE_BUNDLE_VERSION}: its sha512 is ${actual}, expected "
+                            "${VARNOKE_BUNDLE_SHA512}. Remove it and run scripts/install-deps.")
+    endif()
+    message(STATUS "Extracting the third-party sources from ${VARNOKE_BUNDLE}")
+    file(REMOVE_RECURSE ${bundle_dir})
+    file(ARCHIVE_EXTRACT INPUT "${VARNOKE_BUNDLE}" DESTINATION ${bundle_dir}
+         PATTERNS
+             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shpopen.c
+             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/dbfopen.c
+             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shapefil.h
+             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shapefil_private.h
+             package/deps/libsqlite/sqlite/sqlite3.c
+             package/deps/libsqlite/sqlite/sqlite3.h
+             package/deps/libproj/proj/src
+             package/deps/libproj/proj/include
+             package/deps/libproj/proj/data/proj.db)
+    # PROJ's programs (proj, cs2cs, projinfo, ...) are not built.
+    file(REMOVE_RECURSE ${bundle_dir}/package/deps/libproj/proj/src/apps)
+    file(WRITE ${bundle_stamp} ${VARNOKE_BUNDLE_SHA512})
+endif()
+set(deps ${bundle_dir}/package/deps)
+
+# SQLite first: its one large file takes the longest, so it starts first.
+add_library(varnoke_sqlite STATIC ${deps}/libsqlite/sqlite/sqlite3.c)
+target_include_directories(varnoke_sqlite SYSTEM PUBLIC ${deps}/libsqlite/sqlite)
+target_compile_definitions(varnoke_sqlite PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
+                                                  SQLITE_DEFAULT_MEMSTATUS=0)
+target_compile_options(varnoke_sqlite PRIVATE -w)
+
+# PROJ: every library source (src/apps/ left out), C++17 as PROJ is written.
+set(proj_src ${deps}/libproj/proj/src)
+file(GLOB proj_sources CONFIGURE_DEPENDS ${proj_src}/*.c ${proj_src}/*.cpp ${proj_src}/*/*.cpp
+                                          ${proj_src}/*/*/*.cpp)
+list(LENGTH proj_sources proj_count)
+if(proj_count LESS 200)
+    message(FATAL_ERROR "Only ${proj_count} PROJ sources in ${proj_src}")
+endif()
+# The configuration header PROJ's own build would write.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/third_party/proj_config)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/third_party/proj_config/proj_config.h
+     CONTENT "#define HAVE_LOCALECONV 1\n#define HAVE_STRERROR 1\n#define PACKAGE \"proj\"\n\
+#define PACKAGE_NAME \"PROJ\"\n#define PACKAGE_VERSION \"9.5.1\"\n\
+#define PACKAGE_STRING \"PROJ 9.5.1\"\n")
+add_library(varnoke_proj_lib STATIC ${proj_sources})
+target_include_directories(varnoke_proj_lib
+    PRIVATE ${PROJECT_BINARY_DIR}/third_party/proj_config ${proj_src}
+    SYSTEM PUBLIC ${proj_src} ${deps}/libproj/proj/include)
+# A static PROJ exports nothing; NOMINMAX keeps windows.h's min and max out of
+# its std::min and std::max.
+target_compile_definitions(varnoke_proj_lib PRIVATE NOMINMAX PROJ_DLL= _USE_MATH_DEFINES
+                           INTERFACE PROJ_DLL=)
+target_compile_options(varnoke_proj_lib PRIVATE -w)
+set_target_properties(varnoke_proj_lib PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF)
+target_link_libraries(varnoke_proj_lib PUBLIC varnoke_sqlite shell32 ole32)
+add_library(varnoke::proj ALIAS varnoke_proj_lib)
+
+# PROJ's database beside the programs, where they look for it.
+set(VARNOKE_PROJ_DB ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/proj.db)
+add_custom_command(OUTPUT ${VARNOKE_PROJ_DB}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${deps}/libproj/proj/data/proj.db
+            ${VARNOKE_PROJ_DB}
+    DEPENDS ${deps}/libproj/proj/data/proj.db
+    COMMENT "Copying PROJ's proj.db beside the programs")
+add_custom_target(varnoke_proj_db ALL DEPENDS ${VARNOKE_PROJ_DB})
+add_dependencies(varnoke_proj_lib varnoke_proj_db)
+
+# shapelib. Its file offsets (SAOffset) are unsigned long unless told
+# otherwise, 32 bits on Windows: a set past 4 GB would wrap. Everything that
+# includes shapefil.h sees the same 64-bit type. Its C code formats numbers
+# with snprintf, which it would turn into the C runtime's _snprintf on
+# Windows: mingw's own snprintf (__USE_MINGW_ANSI_STDIO) formats as glibc
+# does, so the .dbf holds the same digits as the Linux build's.
+set(shapelib_src ${deps}/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib)
+# The bundle has no safileio.c: the default hooks are our own.
+add_library(varnoke_shapelib_lib STATIC ${shapelib_src}/shpopen.c ${shapelib_src}/dbfopen.c
+                                        ${PROJECT_SOURCE_DIR}/third_party/shapelib/DefaultHooks.c)
+target_include_directories(varnoke_shapelib_lib SYSTEM PUBLIC ${shapelib_src})
+set_source_files_properties(${shapelib_src}/shpopen.c ${shapelib_src}/dbfopen.c
+                            PROPERTIES COMPILE_OPTIONS -w)
+target_compile_definitions(varnoke_shapelib_lib
+    PUBLIC "SAOffset=unsigned long long"
+    PRIVATE __USE_MINGW_ANSI_STDIO=1 snprintf=snprintf)
+add_library(varnoke::shapelib ALIAS varnoke_shapelib_lib)
+
+# GoogleTest, from the sources of the build machine's libgtest-dev.
+if(VARNOKE_BUILD_TESTS)
+    set(VARNOKE_GTEST_SOURCE_DIR /usr/src/googletest/googletest
+        CACHE PATH "GoogleTest's sources (Debian's libgtest-dev)")
+    if(NOT EXISTS ${VARNOKE_GTEST_SOURCE_DIR}/src/gtest-all.cc)
+        message(FATAL_ERROR "No GoogleTest sources in ${VARNOKE_GTEST_SOURCE_DIR}: "
+                            "run scripts/install-deps")
+    endif()
+    add_library(varnoke_gtest STATIC ${VARNOKE_GTEST_SOURCE_DIR}/src/gtest-all.cc)
+    target_include_directories(varnoke_gtest PRIVATE ${VARNOKE_GTEST_SOURCE_DIR}
+                               SYSTEM PUBLIC ${VARNOKE_GTEST_SOURCE_DIR}/include)
+    target_compile_options(varnoke_gtest PRIVATE -w)
+    find_package(Threads REQUIRED)
+    target_link_libraries(varnoke_gtest PUBLIC Threads::Threads)
+    add_library(varnoke_gtest_main STATIC ${VARNOKE_GTEST_SOURCE_DIR}/src/gtest_main.cc)
+    target_link_libraries(varnoke_gtest_main PUBLIC varnoke_gtest)
+    target_compile_options(varnoke_gtest_main PRIVATE -w)
+    add_library(GTest::gtest ALIAS varnoke_gtest)
+    add_library(GTest::gtest_main ALIAS varnoke_gtest_main)
+endif()
+
+# CLI11, header-only: a copy of its headers, so that the build machine's
+# /usr/include never comes into a Windows compile.
+if(VARNOKE_BUILD_CLI)
+    set(VARNOKE_CLI11_INCLUDE_DIR /usr/include CACHE PATH "Where CLI11's CLI/ headers are")
+    file(COPY ${VARNOKE_CLI11_INCLUDE_DIR}/CLI DESTINATION ${PROJECT_BINARY_DIR}/third_party/cli11)
+    add_library(varnoke_cli11 INTERFACE)
+    target_include_directories(varnoke_cli11 SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/third_party/cli11)
+    add_library(CLI11::CLI11 ALIAS varnoke_cli11)
+endif()

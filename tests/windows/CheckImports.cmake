@@ -1,0 +1,36 @@
+# cmake -DOBJDUMP=... -DPROGRAMS=folder -P CheckImports.cmake
+# Fails, naming the program and the DLL, when a .exe in the folder imports a
+# DLL that not every 64-bit Windows has.
+cmake_minimum_required(VERSION 3.25)
+set(system_dlls
+    advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll
+    ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll
+    ws2_32.dll)
+file(GLOB programs ${PROGRAMS}/*.exe)
+if(NOT programs)
+    message(FATAL_ERROR "No program in ${PROGRAMS}")
+endif()
+set(faults "")
+foreach(program IN LISTS programs)
+    execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${OBJDUMP} -p ${program} failed")
+    endif()
+    string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+    if(NOT imports)
+        message(FATAL_ERROR "${OBJDUMP} -p ${program} lists no DLL")
+    endif()
+    get_filename_component(name ${program} NAME)
+    foreach(import IN LISTS imports)
+        string(REPLACE "DLL Name: " "" dll "${import}")
+        string(STRIP "${dll}" dll)
+        string(TOLOWER "${dll}" dll)
+        if(NOT dll IN_LIST system_dlls)
+            string(APPEND faults "${name} imports ${dll}\n")
+        endif()
+    endforeach()
+    message(STATUS "${name}: ${imports}")
+endforeach()
+if(faults)
+    message(FATAL_ERROR "DLLs that not every Windows has:\n${faults}")
+endif()
