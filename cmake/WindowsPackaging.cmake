@@ -16,8 +16,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/Notice.cmake)
 set(VARNOKE_WINDOWS_COMPONENT windows)
 set(VARNOKE_RES_DIR ${PROJECT_SOURCE_DIR}/res)
 
-set(VARNOKE_BUNDLE_DIR "" CACHE PATH
-    "The unpacked third-party bundle (its package folder): proj.db and the licences of PROJ and the bundle")
 set(VARNOKE_DEBIAN_DOC_DIR /usr/share/doc CACHE PATH
     "Where Debian's packages keep their copyright files: the licences of the toolchain's runtime")
 
@@ -60,14 +58,23 @@ if(TARGET varnoke)
     varnoke_version_resource(varnoke "Varnoke")
     list(APPEND programs varnoke)
 endif()
-install(TARGETS ${programs} RUNTIME DESTINATION . COMPONENT ${VARNOKE_WINDOWS_COMPONENT})
-
-# PROJ's database, beside the programs.
-set(VARNOKE_PROJ_DB ${VARNOKE_BUNDLE_DIR}/deps/libproj/proj/data/proj.db)
-if(NOT EXISTS ${VARNOKE_PROJ_DB})
-    message(FATAL_ERROR "No proj.db at ${VARNOKE_PROJ_DB}: set VARNOKE_BUNDLE_DIR")
+if(programs)
+    install(TARGETS ${programs} RUNTIME DESTINATION . COMPONENT ${VARNOKE_WINDOWS_COMPONENT})
 endif()
+
+# PROJ's database, beside the programs as in the build tree (WindowsDeps.cmake).
 install(FILES ${VARNOKE_PROJ_DB} DESTINATION . COMPONENT ${VARNOKE_WINDOWS_COMPONENT})
+
+# The bundle's licence and PROJ's, taken from the bundle once.
+set(bundle_licences ${PROJECT_BINARY_DIR}/third_party/licences)
+set(bundle_files package/LICENSE package/deps/libproj/proj/COPYING)
+foreach(file IN LISTS bundle_files)
+    if(NOT EXISTS ${bundle_licences}/${file})
+        file(ARCHIVE_EXTRACT INPUT "${VARNOKE_BUNDLE}" DESTINATION ${bundle_licences}
+             PATTERNS ${bundle_files})
+        break()
+    endif()
+endforeach()
 
 # The texts: Varnoke's licence, README and manual pages, then in licenses\
 # the licence of each part linked into the programs, taken from the file
@@ -83,8 +90,8 @@ endforeach()
 
 set(licences
     # NAME in licenses\    SOURCE
-    "PROJ.txt"             "${VARNOKE_BUNDLE_DIR}/deps/libproj/proj/COPYING"
-    "gdal-async.txt"       "${VARNOKE_BUNDLE_DIR}/LICENSE"
+    "PROJ.txt"             "${bundle_licences}/package/deps/libproj/proj/COPYING"
+    "gdal-async.txt"       "${bundle_licences}/package/LICENSE"
     "shapelib.txt"         "${VARNOKE_DEBIAN_DOC_DIR}/libshp-dev/copyright"
     "SQLite.txt"           "${VARNOKE_DEBIAN_DOC_DIR}/libsqlite3-dev/copyright"
     "CLI11.txt"            "${VARNOKE_DEBIAN_DOC_DIR}/libcli11-dev/copyright"
