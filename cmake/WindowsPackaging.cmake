@@ -95,6 +95,8 @@ set(licences
     "shapelib.txt"         "${VARNOKE_DEBIAN_DOC_DIR}/libshp-dev/copyright"
     "SQLite.txt"           "${VARNOKE_DEBIAN_DOC_DIR}/libsqlite3-dev/copyright"
     "CLI11.txt"            "${VARNOKE_DEBIAN_DOC_DIR}/libcli11-dev/copyright"
+    # The engine's character set tables are written from ICU's data at build time.
+    "ICU.txt"              "${VARNOKE_DEBIAN_DOC_DIR}/libicu-dev/copyright"
     "mingw-w64.txt"        "${VARNOKE_DEBIAN_DOC_DIR}/mingw-w64-x86-64-dev/copyright"
     "gcc-runtime.txt"      "${VARNOKE_DEBIAN_DOC_DIR}/gcc-mingw-w64-base/copyright")
 while(licences)
