@@ -124,6 +124,7 @@ set(CPACK_NSIS_PACKAGE_NAME Varnoke)
 set(CPACK_NSIS_DISPLAY_NAME Varnoke)
 set(CPACK_NSIS_MUI_ICON ${VARNOKE_RES_DIR}/icon/varnoke.ico)
 set(CPACK_NSIS_MUI_UNIICON ${VARNOKE_RES_DIR}/icon/varnoke.ico)
+set(CPACK_VARNOKE_NSIS_DIR ${CMAKE_CURRENT_LIST_DIR}) # NSISPath.nsh
 # The setup program is named ...-setup.exe, which CPack sets per generator.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/WindowsGenerators.cmake)
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}) # NSIS.template.in
