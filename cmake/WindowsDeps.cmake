@@ -3,8 +3,9 @@
 # amalgamation, PROJ (the library alone: no network, no TIFF) with its
 # proj.db, and shapelib. GoogleTest comes from the sources Debian's
 # libgtest-dev ships, CLI11 (header-only) from libcli11-dev. Each is a static
-# library with a warning-free build of its own (-w): the project's warnings are
-# for the project's code.
+# library built without warnings (-w: the project's warnings are for the
+# project's code) and without debugging information (-g0: it would make PROJ
+# 114 MB and its build slower).
 enable_language(C)
 include(${CMAKE_CURRENT_LIST_DIR}/Bundle.cmake)
 
@@ -16,6 +17,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+# The prefix is made by the build (about 8 s, once), so that no test's
+# discovery waits for it under ctest.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/wine.made
+    COMMAND ${VARNOKE_WINE_SESSION} start ${VARNOKE_WINEPREFIX}
+    COMMAND ${VARNOKE_WINE_SESSION} stop ${VARNOKE_WINEPREFIX}
+    COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/wine.made
+    COMMENT "Making the Wine prefix the tests run in (build-windows/wine)")
+add_custom_target(varnoke_wine_prefix ALL DEPENDS ${PROJECT_BINARY_DIR}/wine.made)
 
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
     set(cache_home "$ENV{XDG_CACHE_HOME}")
@@ -63,38 +72,7 @@ if(NOT stamped STREQUAL VARNOKE_BUNDLE_SHA512)
 endif()
 set(deps ${bundle_dir}/package/deps)
 
-# SQLite first: its one large file takes the longest, so it starts first.
-add_library(varnoke_sqlite STATIC ${deps}/libsqlite/sqlite/sqlite3.c)
-target_include_directories(varnoke_sqlite SYSTEM PUBLIC ${deps}/libsqlite/sqlite)
-target_compile_definitions(varnoke_sqlite PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
-                                                  SQLITE_DEFAULT_MEMSTATUS=0)
-target_compile_options(varnoke_sqlite PRIVATE -w)
-
-# PROJ: every library source (src/apps/ left out), C++17 as PROJ is written.
-set(proj_src ${deps}/libproj/proj/src)
-file(GLOB proj_sources CONFIGURE_DEPENDS ${proj_src}/*.c ${proj_src}/*.cpp ${proj_src}/*/*.cpp
-                                          ${proj_src}/*/*/*.cpp)
-list(LENGTH proj_sources proj_count)
-if(proj_count LESS 200)
-    message(FATAL_ERROR "Only ${proj_count} PROJ sources in ${proj_src}")
-endif()
-# The configuration header PROJ's own build would write.
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/third_party/proj_config)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/third_party/proj_config/proj_config.h
-     CONTENT "#define HAVE_LOCALECONV 1\n#define HAVE_STRERROR 1\n#define PACKAGE \"proj\"\n\
-#define PACKAGE_NAME \"PROJ\"\n#define PACKAGE_VERSION \"9.5.1\"\n\
-#define PACKAGE_STRING \"PROJ 9.5.1\"\n")
-add_library(varnoke_proj_lib STATIC ${proj_sources})
-target_include_directories(varnoke_proj_lib
-    PRIVATE ${PROJECT_BINARY_DIR}/third_party/proj_config ${proj_src}
-    SYSTEM PUBLIC ${proj_src} ${deps}/libproj/proj/include)
-# A static PROJ exports nothing; NOMINMAX keeps windows.h's min and max out of
-# its std::min and std::max.
-target_compile_definitions(varnoke_proj_lib PRIVATE NOMINMAX PROJ_DLL= _USE_MATH_DEFINES
-                           INTERFACE PROJ_DLL=)
-target_compile_options(varnoke_proj_lib PRIVATE -w)
-set_target_properties(varnoke_proj_lib PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF)
-target_link_libraries(varnoke_proj_lib PUBLIC varnoke_sqlite shell32 ole32)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsProj.cmake) # PROJ and SQLite
 add_library(varnoke::proj ALIAS varnoke_proj_lib)
 
 # PROJ's database beside the programs, where they look for it.
@@ -105,7 +83,6 @@ add_custom_command(OUTPUT ${VARNOKE_PROJ_DB}
     DEPENDS ${deps}/libproj/proj/data/proj.db
     COMMENT "Copying PROJ's proj.db beside the programs")
 add_custom_target(varnoke_proj_db ALL DEPENDS ${VARNOKE_PROJ_DB})
-add_dependencies(varnoke_proj_lib varnoke_proj_db)
 
 # shapelib. Its file offsets (SAOffset) are unsigned long unless told
 # otherwise, 32 bits on Windows: a set past 4 GB would wrap. Everything that
@@ -119,7 +96,7 @@ add_library(varnoke_shapelib_lib STATIC ${shapelib_src}/shpopen.c ${shapelib_src
                                         ${PROJECT_SOURCE_DIR}/third_party/shapelib/DefaultHooks.c)
 target_include_directories(varnoke_shapelib_lib SYSTEM PUBLIC ${shapelib_src})
 set_source_files_properties(${shapelib_src}/shpopen.c ${shapelib_src}/dbfopen.c
-                            PROPERTIES COMPILE_OPTIONS -w)
+                            PROPERTIES COMPILE_OPTIONS "-w;-g0")
 target_compile_definitions(varnoke_shapelib_lib
     PUBLIC "SAOffset=unsigned long long"
     PRIVATE __USE_MINGW_ANSI_STDIO=1 snprintf=snprintf)
@@ -136,12 +113,12 @@ if(VARNOKE_BUILD_TESTS)
     add_library(varnoke_gtest STATIC ${VARNOKE_GTEST_SOURCE_DIR}/src/gtest-all.cc)
     target_include_directories(varnoke_gtest PRIVATE ${VARNOKE_GTEST_SOURCE_DIR}
                                SYSTEM PUBLIC ${VARNOKE_GTEST_SOURCE_DIR}/include)
-    target_compile_options(varnoke_gtest PRIVATE -w)
+    target_compile_options(varnoke_gtest PRIVATE -w -g0)
     find_package(Threads REQUIRED)
     target_link_libraries(varnoke_gtest PUBLIC Threads::Threads)
     add_library(varnoke_gtest_main STATIC ${VARNOKE_GTEST_SOURCE_DIR}/src/gtest_main.cc)
     target_link_libraries(varnoke_gtest_main PUBLIC varnoke_gtest)
-    target_compile_options(varnoke_gtest_main PRIVATE -w)
+    target_compile_options(varnoke_gtest_main PRIVATE -w -g0)
     add_library(GTest::gtest ALIAS varnoke_gtest)
     add_library(GTest::gtest_main ALIAS varnoke_gtest_main)
 endif()

@@ -1,7 +1,7 @@
 // The third-party libraries the Windows build makes from the bundle, used as
 // the program uses them: shapelib writes a point set and reads it back with
-// the same bytes the Linux build writes, and PROJ finds the proj.db that
-// the build puts beside the programs.
+// the digits the Linux build writes, and PROJ finds the proj.db that the
+// build puts beside the programs.
 #include <gtest/gtest.h>
 #include <proj.h>
 #include <shapefil.h>
@@ -30,9 +30,10 @@ protected:
 };
 
 TEST_F(ThirdPartyTest, ShapelibWritesNumbersWithGlibcDigits) {
-    // A double printed with more digits than it holds: the C runtime's own
-    // printf pads with zeros after 17 digits, glibc and mingw print the
-    // binary value's exact digits.
+    // A double printed with more digits than it holds: glibc and mingw print
+    // the binary value's exact digits (where Windows' own C runtime would pad
+    // with zeros after 17; windows.MingwNumberFormatting checks that it is
+    // not the one called).
     struct Case {
         double value;
         int width, decimals;

@@ -5,7 +5,8 @@
  *
  * Every file is opened in binary, whatever mode shapelib asks for (it asks
  * for text to write the .cpg): Windows' text mode would turn LF into CR LF.
- * Offsets are 64-bit, past 4 GB. */
+ * Offsets are 64-bit, past 4 GB. Numbers are read by mingw's strtod, as the
+ * rest of the library prints them with mingw's printf. */
 #include <shapefil.h>
 
 #include <stdio.h>
@@ -55,6 +56,10 @@ static int DefaultRemove(const char* filename, void* user) {
     return remove(filename);
 }
 
+static double DefaultAtof(const char* text) {
+    return strtod(text, NULL);
+}
+
 static void DefaultError(const char* message) {
     fprintf(stderr, "%s\n", message);
 }
@@ -69,6 +74,6 @@ void SASetupDefaultHooks(SAHooks* hooks) {
     hooks->FClose = DefaultClose;
     hooks->Remove = DefaultRemove;
     hooks->Error = DefaultError;
-    hooks->Atof = atof;
+    hooks->Atof = DefaultAtof;
     hooks->pvUserData = NULL;
 }
