@@ -93,7 +93,7 @@ add_custom_target(varnoke_proj_db ALL DEPENDS ${VARNOKE_PROJ_DB})
 set(shapelib_src ${deps}/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib)
 # The bundle has no safileio.c: the default hooks are our own.
 add_library(varnoke_shapelib_lib STATIC ${shapelib_src}/shpopen.c ${shapelib_src}/dbfopen.c
-                                        ${PROJECT_SOURCE_DIR}/third_party/shapelib/DefaultHooks.c)
+                                        ${PROJECT_SOURCE_DIR}/third_party/shapelib/win32/DefaultHooks.c)
 target_include_directories(varnoke_shapelib_lib SYSTEM PUBLIC ${shapelib_src})
 set_source_files_properties(${shapelib_src}/shpopen.c ${shapelib_src}/dbfopen.c
                             PROPERTIES COMPILE_OPTIONS "-w;-g0")
