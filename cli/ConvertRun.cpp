@@ -31,9 +31,12 @@ Names DisplayNames(const FieldList& fields, const TableInfo& table) {
 // unknown.
 bool CheckEncoding(const ConvertOptions& options, MessageSink& messages) {
     if (options.encoding && !IsKnownEncoding(*options.encoding)) {
+        const std::string list = EncodingNamesList();
         messages.UsageError("--encoding " + *options.encoding +
-                            ": not a character set this program knows; give one such as UTF-8, "
-                            "UTF-16LE, CP1252, CP949 or MACINTOSH");
+                            ": not a character set this program knows; " +
+                            (list.empty() ? std::string("give one such as UTF-8, UTF-16LE, CP1252, "
+                                                        "CP949 or MACINTOSH")
+                                          : "give one of " + list + ", or a code-page number"));
         return false;
     }
     return true;
@@ -120,6 +123,10 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     if (options.crs) {
         CrsResolution crs = ResolveCrs(*options.crs);
         if (!crs.ok) {
+            if (crs.failed) {
+                messages.Note("--crs: " + crs.error);
+                return kExitFailed;
+            }
             messages.UsageError("--crs: " + crs.error);
             return kExitUsage;
         }

@@ -19,7 +19,9 @@ int ListColumns(const ConvertOptions& options, std::ostream& out, MessageSink& m
 // Converts `options.input` into the set named after `options.output`, after
 // checking the character set, the CRS and the columns the options name.
 // Tells the user through `messages`, with a progress display unless
-// `options.quiet`; SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel the run.
+// `options.quiet`; the requests to stop that InterruptScope takes (SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT; on Windows the console's events) cancel the
+// run.
 // `fileOps`: the file access of the run, null for the real file system.
 // Returns the exit status.
 int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps* fileOps = nullptr);

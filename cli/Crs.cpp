@@ -1,21 +1,27 @@
 #include "Crs.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <proj.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <varnoke/files.h>
+
+#include "ProgramFolder.h"
 
 namespace varnoke::cli {
 namespace {
+
+// Where PROJ finds its database, as the build decides. A PROJ built with the
+// program ships its proj.db beside the executable, and the program reads
+// that one whatever PROJ_DATA or PROJ_LIB say: other GIS programs set them
+// for the whole machine to their own PROJ's database. The system's PROJ
+// finds its own.
+constexpr bool kProjDataBesideProgram = VARNOKE_PROJ_DATA_BESIDE_PROGRAM;
 
 // A CRS definition is a few kilobytes at most; a bigger @FILE is not one.
 constexpr std::size_t kMaxFileBytes = 1024 * 1024;
@@ -357,6 +363,19 @@ bool HasHorizontalAxes(PJ_CONTEXT* context, const PJ* crs) {
     }
 }
 
+// The authorities of PROJ's database: EPSG, ESRI, ...
+std::vector<std::string> Authorities(PJ_CONTEXT* context) {
+    std::vector<std::string> names;
+    PROJ_STRING_LIST authorities = proj_get_authorities_from_database(context);
+    if (authorities != nullptr) {
+        for (PROJ_STRING_LIST name = authorities; *name != nullptr; ++name) {
+            names.emplace_back(*name);
+        }
+        proj_string_list_destroy(authorities);
+    }
+    return names;
+}
+
 // For AUTHORITY:CODE that PROJ found no CRS for: why, from its database.
 std::string WhyNoCrsForCode(PJ_CONTEXT* context, std::string_view code,
                             const std::string& subject) {
@@ -366,15 +385,11 @@ std::string WhyNoCrsForCode(PJ_CONTEXT* context, std::string_view code,
 
     std::optional<std::string> known;
     std::string all;
-    PROJ_STRING_LIST authorities = proj_get_authorities_from_database(context);
-    if (authorities != nullptr) {
-        for (PROJ_STRING_LIST name = authorities; *name != nullptr; ++name) {
-            all += (all.empty() ? "" : ", ") + std::string(*name);
-            if (EqualsIgnoringCase(*name, authority)) {
-                known = *name;
-            }
+    for (const std::string& name : Authorities(context)) {
+        all += (all.empty() ? "" : ", ") + name;
+        if (EqualsIgnoringCase(name, authority)) {
+            known = name;
         }
-        proj_string_list_destroy(authorities);
     }
     if (!known) {
         if (all.empty()) {
@@ -399,8 +414,78 @@ std::string WhyNoCrsForCode(PJ_CONTEXT* context, std::string_view code,
     return subject + " names no CRS in PROJ's database";
 }
 
+// The authority `authority` as PROJ's database spells it, found whatever
+// the letter case; empty when the database has no such authority.
+std::string KnownAuthority(PJ_CONTEXT* context, std::string_view authority) {
+    for (const std::string& name : Authorities(context)) {
+        if (EqualsIgnoringCase(name, authority)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// True when each code of AUTHORITY:CODE, or of codes joined by '+' (a later
+// one without an authority takes the first one's), names a CRS in PROJ's
+// database.
+bool CodesNameCrss(PJ_CONTEXT* context, std::string_view codes) {
+    std::string authority;
+    for (;;) {
+        const std::size_t plus = codes.find('+');
+        std::string_view code = codes.substr(0, plus);
+        if (const std::size_t colon = code.find(':'); colon != std::string_view::npos) {
+            authority = KnownAuthority(context, code.substr(0, colon));
+            code.remove_prefix(colon + 1);
+        }
+        const std::string number(code);
+        const Object crs(authority.empty()
+                             ? nullptr
+                             : proj_create_from_database(context, authority.c_str(), number.c_str(),
+                                                         PJ_CATEGORY_CRS, 0, nullptr));
+        if (!crs) {
+            return false;
+        }
+        if (plus == std::string_view::npos) {
+            return true;
+        }
+        codes.remove_prefix(plus + 1);
+    }
+}
+
 CrsResolution Refused(std::string error) {
     return {false, {}, std::move(error)};
+}
+
+// PROJ itself cannot work: no argument would resolve.
+CrsResolution Failed(std::string error) {
+    return {false, {}, std::move(error), true};
+}
+
+// A context for one argument, its messages going into `log`, its database
+// open; null with `error` set when it cannot be had.
+Context OpenContext(ProjLog& log, std::string& error) {
+    Context context(proj_context_create());
+    if (!context) {
+        error = "PROJ could not be started";
+        return context;
+    }
+    proj_log_func(context.get(), &log, CollectProjMessage);
+    proj_log_level(context.get(), PJ_LOG_ERROR);
+    std::string folder;
+    if (kProjDataBesideProgram) {
+        folder = ProgramFolder();
+        const char* const paths[] = {folder.c_str()};
+        proj_context_set_search_paths(context.get(), 1, paths);
+    }
+    // PROJ opens its database when first asked for it, and tells where it is
+    // only once it is open.
+    if (proj_context_get_database_path(context.get()) == nullptr) {
+        error = "cannot open proj.db, PROJ's database of coordinate systems" +
+                (folder.empty() ? std::string() : ", in the program's folder " + Quoted(folder));
+        context.reset();
+    }
+    log.errors.clear();
+    return context;
 }
 
 // Resolves the CRS text itself (no "@FILE"). `file` is the file it came
@@ -415,19 +500,21 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
     const std::string subject = Describe(text, form, file);
 
     ProjLog log;
-    const Context context(proj_context_create());
+    std::string error;
+    const Context context = OpenContext(log, error);
     if (!context) {
-        return Refused("PROJ could not be started");
+        return Failed(std::move(error));
     }
-    proj_log_func(context.get(), &log, CollectProjMessage);
-    proj_log_level(context.get(), PJ_LOG_ERROR);
 
     const std::string definition =
         form == Form::ProjString ? ProjDefinition(text) : std::string(text);
     const Object object(proj_create(context.get(), definition.c_str()));
     if (!object) {
         const std::string said = ProjSaid(log);
-        if (form == Form::Code && said == "crs not found") {
+        // Whether the codes name CRSs is asked of the database itself: PROJ's
+        // words for a code it does not find differ from one version to the
+        // next.
+        if (form == Form::Code && !CodesNameCrss(context.get(), text)) {
             return Refused(singleCode ? WhyNoCrsForCode(context.get(), text, subject)
                                       : subject + " names no CRS in PROJ's database");
         }
@@ -477,65 +564,31 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
     return {true, esri, {}};
 }
 
-// Closes a descriptor when it goes out of scope.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() { ::close(fd); }
-};
-
 // Reads the CRS file of "@FILE" into `content`; false with `error` set when
 // it is missing, unreadable, not a regular file or too large for a CRS.
 bool ReadCrsFile(const std::string& path, std::string& content, std::string& error) {
-    const auto failed = [&](int code) {
-        error = code == ENOENT
-                    ? Quoted(path) + " does not exist"
-                    : "cannot read " + Quoted(path) + ": " + std::generic_category().message(code);
-        return false;
-    };
-    // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return failed(errno);
-    }
-    const FileDescriptor closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return failed(errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
+    SmallFile read = ReadSmallFile(path, kMaxFileBytes);
+    switch (read.error) {
+    case SmallFileError::None:
+        content = std::move(read.content);
+        return true;
+    case SmallFileError::NotFound:
+        error = Quoted(path) + " does not exist";
+        break;
+    case SmallFileError::Folder:
         error = Quoted(path) + " is a folder, not a file";
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+        break;
+    case SmallFileError::NotRegular:
         error = Quoted(path) + " is not a regular file";
-        return false;
+        break;
+    case SmallFileError::TooLarge:
+        error = Quoted(path) + " is larger than 1 MB, which no CRS definition is";
+        break;
+    case SmallFileError::Unreadable:
+        error = "cannot read " + Quoted(path) + ": " + read.reason;
+        break;
     }
-    const std::string tooLarge = Quoted(path) + " is larger than 1 MB, which no CRS definition is";
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        error = tooLarge;
-        return false;
-    }
-    content.assign(kMaxFileBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return failed(errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    if (got > kMaxFileBytes) { // it grew since fstat
-        error = tooLarge;
-        return false;
-    }
-    content.resize(got);
-    return true;
+    return false;
 }
 
 } // namespace

@@ -15,6 +15,9 @@ struct CrsResolution {
     // words where they help), starting in lower case without a final period;
     // empty when ok.
     std::string error;
+    // Not ok because PROJ itself cannot work (its database cannot be opened),
+    // whatever the argument: a failed run rather than a wrong command line.
+    bool failed = false;
 };
 
 // Resolves `argument` into a horizontal coordinate reference system in its

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include <sys/ioctl.h>
+#include "Terminal.h"
 
 namespace varnoke::cli {
 namespace {
@@ -18,11 +18,8 @@ constexpr int kMinBarWidth = 10;
 constexpr int kCountsRoom = 48;
 
 int TerminalWidth(int terminal) {
-    winsize size{};
-    if (::ioctl(terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return kDefaultWidth;
+    const int columns = TerminalColumns(terminal);
+    return columns > 0 ? columns : kDefaultWidth;
 }
 
 // 1234567 as "1,234,567".
@@ -78,7 +75,8 @@ std::string FormatProgress(const ConversionProgress& progress, double seconds, i
 }
 
 ProgressBar::ProgressBar(std::ostream& out, int terminal)
-    : out_(out), terminal_(terminal), start_(Clock::now()), lastDraw_(start_) {}
+    : out_(out), terminal_(terminal), lineControl_(terminal), start_(Clock::now()),
+      lastDraw_(start_) {}
 
 void ProgressBar::Update(const ConversionProgress& progress) {
     const Clock::time_point now = Clock::now();
@@ -89,16 +87,29 @@ void ProgressBar::Update(const ConversionProgress& progress) {
     lastDraw_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     // One column is left free, so that the cursor never wraps to a new line.
-    out_ << '\r' << FormatProgress(progress, seconds, TerminalWidth(terminal_) - 1) << "\033[K";
+    const std::string text = FormatProgress(progress, seconds, TerminalWidth(terminal_) - 1);
+    out_ << '\r' << text;
+    if (lineControl_.Takes()) {
+        out_ << "\033[K";
+    } else if (text.size() < drawn_) {
+        // Without the control sequence, blanks cover the longer bar before.
+        out_ << std::string(drawn_ - text.size(), ' ');
+    }
+    drawn_ = std::max(drawn_, text.size());
     out_.flush();
     showing_ = true;
 }
 
 void ProgressBar::Clear() {
     if (showing_) {
-        out_ << "\r\033[K";
+        if (lineControl_.Takes()) {
+            out_ << "\r\033[K";
+        } else {
+            out_ << '\r' << std::string(drawn_, ' ') << '\r';
+        }
         out_.flush();
         showing_ = false;
+        drawn_ = 0;
     }
 }
 

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
 #include <varnoke/engine.h>
+
+#include "Terminal.h"
 
 namespace varnoke::cli {
 
@@ -20,7 +23,9 @@ std::string FormatProgress(const ConversionProgress& progress, double seconds, i
 class ProgressBar {
 public:
     // Draws on `out`, which writes to the terminal at descriptor `terminal`
-    // (asked for its width on every redraw).
+    // (asked for its width on every redraw). Where the terminal takes no
+    // control sequences, each redraw covers what the one before left with
+    // blanks.
     ProgressBar(std::ostream& out, int terminal);
     ~ProgressBar() { Clear(); }
     ProgressBar(const ProgressBar&) = delete;
@@ -36,10 +41,12 @@ private:
 
     std::ostream& out_;
     int terminal_;
+    LineControl lineControl_;
     Clock::time_point start_;
     Clock::time_point lastDraw_;
     bool everDrawn_ = false;
     bool showing_ = false;
+    std::size_t drawn_ = 0; // the longest text drawn since the line was last cleared
 };
 
 } // namespace varnoke::cli

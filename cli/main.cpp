@@ -1,12 +1,11 @@
 // varnoke-convert: converts a tab-separated table of points into a point
 // shapefile set from the command line.
-#include <iostream>
-
-#include <unistd.h>
-
 #include "ConvertCommand.h"
+#include "StandardStreams.h"
 
 int main(int argc, char** argv) {
-    const int terminal = ::isatty(STDERR_FILENO) != 0 ? STDERR_FILENO : -1;
-    return varnoke::cli::RunConvertCommand(argc, argv, {std::cout, std::cerr, terminal});
+    varnoke::cli::StandardStreams streams;
+    const varnoke::cli::ProgramArguments args(argc, argv);
+    return varnoke::cli::RunConvertCommand(args.Count(), args.Values(),
+                                           {streams.Out(), streams.Err(), streams.ErrTerminal()});
 }

@@ -1,8 +1,9 @@
 #include "FuzzRun.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <limits>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include <varnoke/engine.h>
@@ -78,7 +79,7 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
         fields = {FieldInfo{"A", true, false, false, FieldKind::String}};
         const RunResult refused = RunConversion(
             {.output = base + ".shp", .input = input, .fields = fields, .options = {}}, record);
-        ::unlink(input.c_str());
+        std::filesystem::remove(input);
         return refused.outcome == RunOutcome::Refused &&
                        messages == std::vector<std::string>{msg::kNotText}
                    ? ""
@@ -109,7 +110,7 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
     } else {
         const test::ShapeSet set = test::ReadShapeSet(base, test::kCountsOnly);
         const int shapeCount = set.shapes;
-        const std::string log = ReadFile(base + ".LOG");
+        const std::string log = test::ReadLog(base + ".LOG");
         if (!set.opened) {
             failure = "the written set does not open";
         } else if (!test::RecordCountsAgree(set)) {
@@ -127,14 +128,14 @@ std::string RunAndCheck(const std::uint8_t* data, std::size_t size, const std::s
             }
         } else if (log != "Record Count: " + std::to_string(shapeCount) + "\n") {
             failure = "the log's count is not the number of records";
-        } else if (shapeCount != NonBlankLinesBefore(table, 1L << 62)) {
+        } else if (shapeCount != NonBlankLinesBefore(table, std::numeric_limits<long>::max())) {
             failure = "a full run did not convert every line";
         }
     }
     for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
-        ::unlink((base + extension).c_str());
+        std::filesystem::remove(base + extension);
     }
-    ::unlink(input.c_str());
+    std::filesystem::remove(input);
     return failure;
 }
 

@@ -1,20 +1,22 @@
 #include "Charset.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include <unicode/ucnv.h>
 #include <varnoke/values.h>
 
 #include "CharsetTables.h"
+#include "SystemCharsets.h"
+#include "SystemLocale.h"
 
 namespace varnoke {
 
 Charset Utf8Charset() {
     Charset charset;
     charset.name = "UTF-8";
-    charset.icuName = "UTF-8";
     charset.codePage = 65001;
+    charset.decoding = Decoding::Utf8;
     charset.convert = false;
     charset.cpg = "UTF-8";
     charset.cut = CutRule::Utf8;
@@ -28,19 +30,18 @@ Charset UnicodeCharset(UnicodeForm form) {
     case UnicodeForm::Utf8:
         return Utf8Charset();
     case UnicodeForm::Utf16LE:
-        charset.name = "UTF-16LE", charset.codePage = 1200;
+        charset.name = "UTF-16LE", charset.codePage = 1200, charset.decoding = Decoding::Utf16LE;
         break;
     case UnicodeForm::Utf16BE:
-        charset.name = "UTF-16BE", charset.codePage = 1201;
+        charset.name = "UTF-16BE", charset.codePage = 1201, charset.decoding = Decoding::Utf16BE;
         break;
     case UnicodeForm::Utf32LE:
-        charset.name = "UTF-32LE", charset.codePage = 12000;
+        charset.name = "UTF-32LE", charset.codePage = 12000, charset.decoding = Decoding::Utf32LE;
         break;
     case UnicodeForm::Utf32BE:
-        charset.name = "UTF-32BE", charset.codePage = 12001;
+        charset.name = "UTF-32BE", charset.codePage = 12001, charset.decoding = Decoding::Utf32BE;
         break;
     }
-    charset.icuName = charset.name;
     charset.convert = true;
     charset.cpg = "UTF-8";
     charset.cut = CutRule::Utf8;
@@ -122,9 +123,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 // The number of a name that spells a Windows code page: "1252", "CP1252",
-// "cp-1252", "windows-1252", "WIN1252", "MS932". 0 when it is not one.
+// "cp-1252", "windows-1252", "WIN1252", "MS932", and "IBM850" for the OEM
+// code pages. 0 when it is not one.
 int WindowsNumber(std::string_view name) {
-    for (std::string_view prefix : {"windows", "win", "cp", "ms", ""}) {
+    for (std::string_view prefix : {"windows", "win", "cp", "ms", "ibm", ""}) {
         if (!StartsWithNoCase(name, prefix)) {
             continue;
         }
@@ -144,80 +146,109 @@ int WindowsNumber(std::string_view name) {
             }
             number = number * 10 + (c - '0');
         }
-        if (digits) {
+        if (digits && (prefix != "ibm" || number < 1000)) {
             return number;
         }
     }
     return 0;
 }
 
-// ICU's converter for a name, as its canonical name; empty when ICU knows no
-// such name.
-std::string CanonicalName(const std::string& name) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name.c_str(), &status);
-    std::string canonical;
-    if (U_SUCCESS(status)) {
-        const char* found = ucnv_getName(converter, &status);
-        if (U_SUCCESS(status) && found != nullptr) {
-            canonical = found;
+// The names of the embedded sets that are not kept code pages.
+constexpr std::pair<int, const char*> kConvertedNames[] = {
+    {10000, "MACINTOSH"},   {20866, "KOI8-R"},      {21866, "KOI8-U"},     {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"},
+    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+};
+
+// Other names of the embedded sets, compared by their letters and digits
+// alone, case-blind ("Shift_JIS" is "shiftjis"). The kept code pages are
+// also found by their numbers (WindowsNumber), the other sets by their names.
+constexpr std::pair<const char*, int> kAliases[] = {
+    {"utf8", 65001},      {"utf16le", 1200},      {"utf16be", 1201},   {"utf32le", 12000},
+    {"utf32be", 12001},   {"shiftjis", 932},      {"sjis", 932},       {"mskanji", 932},
+    {"csshiftjis", 932},  {"xsjis", 932},         {"windows31j", 932}, {"cswindows31j", 932},
+    {"euckr", 949},       {"ksc56011987", 949},   {"ksc5601", 949},    {"uhc", 949},
+    {"cseuckr", 949},     {"gbk", 936},           {"gb2312", 936},     {"euccn", 936},
+    {"csgb2312", 936},    {"xgbk", 936},          {"big5", 950},       {"csbig5", 950},
+    {"xbig5", 950},       {"macintosh", 10000},   {"mac", 10000},      {"macroman", 10000},
+    {"xmacroman", 10000}, {"csmacintosh", 10000}, {"koi8r", 20866},    {"cskoi8r", 20866},
+    {"koi8", 20866},      {"koi8u", 21866},       {"latin1", 28591},   {"l1", 28591},
+    {"latin2", 28592},    {"l2", 28592},          {"latin3", 28593},   {"l3", 28593},
+    {"latin4", 28594},    {"l4", 28594},          {"cyrillic", 28595}, {"arabic", 28596},
+    {"greek", 28597},     {"hebrew", 28598},      {"latin5", 28599},   {"l5", 28599},
+    {"latin7", 28603},    {"latin9", 28605},      {"iso88591", 28591}, {"iso88592", 28592},
+    {"iso88593", 28593},  {"iso88594", 28594},    {"iso88595", 28595}, {"iso88596", 28596},
+    {"iso88597", 28597},  {"iso88598", 28598},    {"iso88599", 28599}, {"iso885913", 28603},
+    {"iso885915", 28605},
+};
+
+std::string Folded(std::string_view name) {
+    std::string folded;
+    for (char c : name) {
+        const char lower = Lower(c);
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) {
+            folded += lower;
         }
     }
-    ucnv_close(converter);
-    return canonical;
+    return folded;
 }
 
-// The Windows number ICU's standard names give a converter, 0 without one.
-int WindowsNumberOfConverter(const std::string& canonical) {
-    UErrorCode status = U_ZERO_ERROR;
-    const char* windows = ucnv_getStandardName(canonical.c_str(), "WINDOWS", &status);
-    if (U_FAILURE(status) || windows == nullptr || !StartsWithNoCase(windows, "windows-")) {
-        return 0;
-    }
-    return std::atoi(windows + 8);
-}
-
-std::string StandardName(const std::string& canonical) {
-    for (const char* standard : {"MIME", "IANA"}) {
-        UErrorCode status = U_ZERO_ERROR;
-        const char* found = ucnv_getStandardName(canonical.c_str(), standard, &status);
-        if (U_SUCCESS(status) && found != nullptr) {
-            return found;
-        }
-    }
-    return canonical;
-}
-
-std::optional<Charset> CharsetOfConverter(const std::string& canonical) {
-    if (canonical == "UTF-8") {
+// The embedded set of a number: a Unicode form, a kept code page or another
+// embedded set; nullopt for another number.
+std::optional<Charset> EmbeddedCharset(int number) {
+    switch (number) {
+    case 65001:
         return Utf8Charset();
+    case 1200:
+        return UnicodeCharset(UnicodeForm::Utf16LE);
+    case 1201:
+        return UnicodeCharset(UnicodeForm::Utf16BE);
+    case 12000:
+        return UnicodeCharset(UnicodeForm::Utf32LE);
+    case 12001:
+        return UnicodeCharset(UnicodeForm::Utf32BE);
+    default:
+        break;
     }
-    for (UnicodeForm form :
-         {UnicodeForm::Utf16LE, UnicodeForm::Utf16BE, UnicodeForm::Utf32LE, UnicodeForm::Utf32BE}) {
-        if (canonical == UnicodeCharset(form).icuName) {
-            return UnicodeCharset(form);
+    if (charsets::IsKeptPage(number)) {
+        return charsets::KeptCharset(number);
+    }
+    for (const auto& [codePage, name] : kConvertedNames) {
+        if (codePage == number) {
+            return charsets::ConvertedCharset(codePage, name);
         }
     }
-    // Exporters that say EUC-KR or GB2312 write the Windows supersets.
-    if (canonical == "ibm-970_P110_P110-2006_U2") {
-        return charsets::KeptCharset(949);
+    return std::nullopt;
+}
+
+std::optional<Charset> EmbeddedCharsetByName(std::string_view name) {
+    if (const int number = WindowsNumber(name); number != 0) {
+        if (std::optional<Charset> charset = EmbeddedCharset(number)) {
+            return charset;
+        }
     }
-    if (canonical == "ibm-1383_P110-1999") {
-        return charsets::KeptCharset(936);
+    const std::string folded = Folded(name);
+    for (const auto& [alias, codePage] : kAliases) {
+        if (folded == alias) {
+            return EmbeddedCharset(codePage);
+        }
     }
-    const int number = WindowsNumberOfConverter(canonical);
-    if (number == 10000) {
-        return charsets::MacRomanCharset();
+    return std::nullopt;
+}
+
+std::optional<Charset> CharsetOfSystemSet(const system_charsets::SystemCharset& set) {
+    if (set.form != UnicodeForm::None) {
+        return UnicodeCharset(set.form);
     }
-    // A kept code page by its own converter (ICU gives no Windows name to
-    // some of the OEM ones).
-    if (const int page = charsets::KeptPageOf(canonical); page != 0) {
-        return charsets::KeptCharset(page);
+    if (set.embeddedPage != 0) {
+        return EmbeddedCharset(set.embeddedPage);
     }
     Charset charset;
-    charset.name = StandardName(canonical);
-    charset.icuName = canonical;
-    charset.codePage = number;
+    charset.name = set.standardName;
+    charset.codePage = set.windowsNumber;
+    charset.decoding = Decoding::System;
+    charset.systemName = set.converter;
     charset.convert = true;
     charset.cpg = "UTF-8";
     charset.cut = CutRule::Utf8;
@@ -231,27 +262,40 @@ std::optional<Charset> CharsetByName(std::string_view name) {
         return std::nullopt;
     }
     for (char c : name) {
-        // ICU would read options after a comma; no name holds these.
+        // A converter would read options after a comma; no name holds these.
         if (c == ',' || c == '=' || static_cast<unsigned char>(c) < 0x20) {
             return std::nullopt;
         }
     }
+    if (std::optional<Charset> charset = EmbeddedCharsetByName(name)) {
+        return charset;
+    }
+    // Other Windows numbers by the system's Windows names: "20127" is
+    // "windows-20127".
     if (const int number = WindowsNumber(name); number != 0) {
-        if (charsets::KeptConverter(number) != nullptr) {
-            return charsets::KeptCharset(number);
-        }
-        // Other Windows numbers by ICU's Windows names: 10000 is Mac Roman,
-        // 20866 KOI8-R, 1200 UTF-16LE, 65001 UTF-8.
-        const std::string canonical = CanonicalName("windows-" + std::to_string(number));
-        if (!canonical.empty()) {
-            return CharsetOfConverter(canonical);
+        if (const auto set =
+                system_charsets::FindSystemCharset("windows-" + std::to_string(number))) {
+            return CharsetOfSystemSet(*set);
         }
     }
-    const std::string canonical = CanonicalName(std::string(name));
-    if (canonical.empty()) {
-        return std::nullopt;
+    if (const auto set = system_charsets::FindSystemCharset(std::string(name))) {
+        return CharsetOfSystemSet(*set);
     }
-    return CharsetOfConverter(canonical);
+    return std::nullopt;
+}
+
+std::string EmbeddedCharsetNames() {
+    std::string names = "UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE";
+    for (const charsets::EmbeddedTable& table : charsets::EmbeddedTables()) {
+        if (std::optional<Charset> charset = EmbeddedCharset(table.codePage)) {
+            names += ", " + charset->name;
+        }
+    }
+    return names;
+}
+
+bool ReadsSystemCharsets() {
+    return system_charsets::HasSystemCharsets();
 }
 
 namespace {
@@ -325,44 +369,31 @@ bool IsValidInTable(std::string_view line, const charsets::CodePageTable& table)
            pending == 0;
 }
 
-// Any other set: the line alone through ICU, stopping at an invalid byte.
-bool IsValidThroughConverter(std::string_view line, const std::string& icuName) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(icuName.c_str(), &status);
-    if (U_FAILURE(status)) {
-        ucnv_close(converter);
-        return false;
-    }
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    UChar buffer[1024];
-    const char* source = line.data();
-    const char* const end = line.data() + line.size();
-    do {
-        status = U_ZERO_ERROR;
-        UChar* target = buffer;
-        ucnv_toUnicode(converter, &target, buffer + 1024, &source, end, nullptr, true, &status);
-    } while (status == U_BUFFER_OVERFLOW_ERROR);
-    ucnv_close(converter);
-    return U_SUCCESS(status);
-}
-
 } // namespace
 
 bool IsValidLine(std::string_view line, const Charset& charset) {
-    if (charset.icuName == "UTF-8") {
+    switch (charset.decoding) {
+    case Decoding::Utf8:
         return charsets::IsValidUtf8(line);
+    case Decoding::Table:
+        if (const charsets::CodePageTable* table = charsets::TableOf(charset)) {
+            return IsValidInTable(line, *table);
+        }
+        return false;
+    case Decoding::System: {
+        system_charsets::SystemTranscoder transcoder;
+        std::string out;
+        return transcoder.Open(charset.systemName, false) && transcoder.Convert(line, out, true);
     }
-    // A kept code page by its own table.
-    if (const charsets::CodePageTable* table =
-            charsets::TableFor(charset.codePage, charset.icuName)) {
-        return IsValidInTable(line, *table);
-    }
-    // The lines of UTF-16 and UTF-32 are found only after conversion.
-    if (charset.icuName.empty() || charset.icuName.starts_with("UTF-16") ||
-        charset.icuName.starts_with("UTF-32")) {
+    case Decoding::None:
+    case Decoding::Utf16LE:
+    case Decoding::Utf16BE:
+    case Decoding::Utf32LE:
+    case Decoding::Utf32BE:
+        // The lines of UTF-16 and UTF-32 are found only after conversion.
         return false;
     }
-    return IsValidThroughConverter(line, charset.icuName);
+    return false;
 }
 
 bool HoldsBinaryBytes(std::string_view bytes) {
@@ -403,6 +434,26 @@ std::string LanguageHintFromLocale(std::string_view locale) {
         }
     }
     return hint;
+}
+
+std::string LanguageHintOfCodePage(int codePage) {
+    static constexpr std::pair<int, const char*> kLanguages[] = {
+        {874, "th"},  {932, "ja"},  {936, "zh"},  {949, "ko"},  {950, "zh-TW"},
+        {1250, "pl"}, {1251, "ru"}, {1252, "en"}, {1253, "el"}, {1254, "tr"},
+        {1255, "he"}, {1256, "ar"}, {1257, "lt"}, {1258, "vi"},
+    };
+    for (const auto& [number, language] : kLanguages) {
+        if (number == codePage) {
+            return language;
+        }
+    }
+    return {};
+}
+
+std::string SystemLanguageHint() {
+    return system_locale::LocaleFromEnvironment()
+               ? LanguageHintFromEnvironment()
+               : LanguageHintOfCodePage(system_locale::AnsiCodePage());
 }
 
 std::string LanguageHintFromEnvironment() {

@@ -5,6 +5,9 @@
 // Tables in UTF-8 and in the Windows code pages GIS readers can name through a
 // .cpg (437-950 and 1250-1258) keep their bytes; tables in UTF-16 or UTF-32
 // and in every other set (Mac Roman, KOI8-R, ...) are converted to UTF-8.
+// Every build decodes the same way: UTF-8, UTF-16 and UTF-32 by the engine's
+// own code, the code pages and the other common sets by the tables embedded
+// at build time. The Linux build also reads the further sets ICU knows.
 // Nothing here throws: answers are results.
 #pragma once
 
@@ -28,17 +31,31 @@ enum class CutRule {
     SingleByte, // at the byte
 };
 
+// How a set's bytes are decoded.
+enum class Decoding {
+    None, // not at all: no set, and no guess
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Utf32LE,
+    Utf32BE,
+    Table,  // by the embedded table of the set's code page
+    System, // by the system's converter of `systemName` (Linux only)
+};
+
 struct Charset {
     // The set's name for messages, one that CharsetByName reads back:
     // "UTF-8", "UTF-16LE", "CP949", "CP1252", "MACINTOSH", ... Empty when the
     // set is not known.
     std::string name;
-    // The ICU converter that decodes the table's bytes. For a set that is not
-    // known, the likeliest guess (used only to show names), or empty.
-    std::string icuName;
     // The Windows code-page number of the set (949, 1252, 10000 for Mac
     // Roman, 65001 for UTF-8, 1200 for UTF-16LE, ...); 0 when there is none.
     int codePage = 0;
+    // How the bytes decode. For a set that is not known, as the likeliest
+    // guess (used only to show names), or None.
+    Decoding decoding = Decoding::None;
+    // For Decoding::System: the name the system's converter opens.
+    std::string systemName;
     // True when the engine converts the bytes to UTF-8 as it reads them.
     bool convert = false;
     // The .cpg text: "UTF-8" for UTF-8 and every converted set, the code-page
@@ -72,12 +89,22 @@ struct StartOfTable {
 // byte and none in the others. None otherwise: the content decides.
 StartOfTable SniffStart(std::string_view firstBytes);
 
-// The set a user names (varnoke-convert --encoding): any name ICU knows,
-// case-blind ("UTF-8", "UTF-16LE", "CP1252", "CP949", "MACINTOSH",
-// "Shift_JIS", "EUC-KR", "1252", ...). Exporters that write "Shift_JIS",
-// "EUC-KR", "GB2312" or "Big5" write the Windows supersets: these name 932,
-// 949, 936 and 950. nullopt for a name ICU does not know.
+// The set a user names (varnoke-convert --encoding), case-blind: the embedded
+// sets by their names and aliases ("UTF-8", "UTF-16LE", "CP1252", "1252",
+// "windows-1252", "CP949", "MACINTOSH", "Shift_JIS", "EUC-KR", "KOI8-R",
+// "ISO-8859-2", ...; EmbeddedCharsetNames lists them), and on Linux any
+// other name ICU knows. Exporters that write "Shift_JIS", "EUC-KR", "GB2312"
+// or "Big5" write the Windows supersets: these name 932, 949, 936 and 950.
+// nullopt for a name that is not known.
 std::optional<Charset> CharsetByName(std::string_view name);
+
+// The names of the embedded sets, one per set, for a message that lists what
+// --encoding takes: "UTF-8, UTF-16LE, ..., CP1252, ..., MACINTOSH, KOI8-R".
+std::string EmbeddedCharsetNames();
+
+// True when CharsetByName reads any name the system's converters know, not
+// only the embedded sets (the Linux build).
+bool ReadsSystemCharsets();
 
 // The number of leading bytes of `text` to keep so that it fits in `maxBytes`
 // without splitting a character of the set: UTF-8 as Utf8SafeCut; the
@@ -108,12 +135,22 @@ bool HoldsBinaryBytes(std::string_view bytes);
 std::string LanguageHintFromEnvironment();
 std::string LanguageHintFromLocale(std::string_view locale);
 
+// A language whose Windows ANSI code page is `codePage` ("ko" for 949, "ja"
+// for 932, "zh-TW" for 950, "pl" for 1250, ...); empty for 65001 (UTF-8 as
+// the system's code page breaks no tie) and for numbers of no language.
+std::string LanguageHintOfCodePage(int codePage);
+
+// The system's language hint: on Linux the locale's (as
+// LanguageHintFromEnvironment), on Windows the ANSI code page's (GetACP, as
+// LanguageHintOfCodePage).
+std::string SystemLanguageHint();
+
 struct LegacyDecision {
     // True when the code page is known with confidence.
     bool sure = false;
     // Sure: the set (a kept code page with its .cpg, or Mac Roman,
     // converted). Not sure: bytes kept, no .cpg (empty name and cpg), with
-    // the likeliest guess's converter and cut rule.
+    // the likeliest guess's decoding and cut rule.
     Charset charset;
     // The likeliest sets, likeliest first, by names CharsetByName reads
     // ("CP949", "CP1252", "MACINTOSH"): for a message that says how to name
@@ -126,7 +163,9 @@ struct LegacyDecision {
 // memory stays bounded (a capped sample of the lines with non-ASCII bytes for
 // the detectors; validity is tracked as the bytes stream past).
 //
-// The answer combines ICU's detector and uchardet. Each answer is checked by
+// The answer combines ICU's detector and uchardet where the system has them
+// (Linux); without them, every code page the detector names is a candidate.
+// Each answer is checked by
 // validity (every byte of the whole table valid in the answer's Windows
 // code page) and by the characters it yields (Hangul for 949, kana and kanji
 // for 932, Han for 936 and 950, Cyrillic for 1251, Greek for 1253, Latin for
@@ -135,8 +174,11 @@ struct LegacyDecision {
 // between a detector's answer that holds and the code pages of the same byte
 // structure that hold as well (949 and 936 for Korean syllables that GBK
 // reads as common Han characters); it never overrides an answer both
-// detectors agree on, nor one that no such rival shares. A CR-only table is
-// never 1252 (it is Mac Roman when the evidence fits, else not sure).
+// detectors agree on, nor one that no such rival shares. Where the Latin code
+// pages that fit a table read every byte of it alike, its text is known: the
+// locale's page among them, else the first of 1252, 1250, 1257 and 1254. A
+// CR-only table is never 1252 (it is Mac Roman when the evidence fits, else
+// not sure).
 class LegacyDetector {
 public:
     LegacyDetector();
@@ -146,9 +188,16 @@ public:
 
     void Feed(std::string_view bytes);
 
-    // `languageHint` as LanguageHintFromEnvironment gives it (empty: none);
+    // Where the proposals come from: the system's detectors (ICU's and
+    // uchardet on Linux; none on Windows), or none at all, so that every
+    // code page the detector names is a candidate and its own checks alone
+    // decide (as on Windows).
+    enum class Proposals { System, None };
+
+    // `languageHint` as SystemLanguageHint gives it (empty: none);
     // `crOnlyLineEnds` when the table's first line ends in a lone CR.
-    LegacyDecision Decide(std::string_view languageHint, bool crOnlyLineEnds) const;
+    LegacyDecision Decide(std::string_view languageHint, bool crOnlyLineEnds,
+                          Proposals proposals = Proposals::System) const;
 
     // The bytes fed so far.
     std::uint64_t BytesFed() const;
@@ -172,7 +221,8 @@ public:
     Utf8Transcoder(const Utf8Transcoder&) = delete;
     Utf8Transcoder& operator=(const Utf8Transcoder&) = delete;
 
-    // False when ICU has no converter for the set.
+    // False when the set cannot be decoded (Decoding::None, or a system
+    // converter that does not open).
     bool Open(const Charset& charset, InvalidBytes invalid = InvalidBytes::Fail);
 
     // Appends the UTF-8 of `in` to `out`; `last` with the last bytes of the
@@ -180,8 +230,8 @@ public:
     // InvalidBytes::Fail, stops at the first invalid byte: `out` then holds
     // everything before it, and this and every later call return false.
     // With Substitute, invalid bytes become U+FFFD. A kept code page is
-    // invalid where IsValidLine says so (ICU's tables would pass its
-    // user-defined characters as private-use ones).
+    // invalid where IsValidLine says so (its user-defined characters are
+    // not text).
     bool Convert(std::string_view in, std::string& out, bool last);
 
     bool Failed() const;

@@ -1,6 +1,6 @@
-// What the character-set code shares inside the engine: the kept Windows
-// code pages with their ICU converters and byte-validity tables, and a UTF-8
-// check. ICU stays behind this header.
+// What the character-set code shares inside the engine: the code-page
+// tables built from the embedded data, the sets of the kept code pages, and a
+// UTF-8 check.
 #pragma once
 
 #include <array>
@@ -11,8 +11,7 @@
 #include <string_view>
 
 #include "Charset.h"
-
-struct UConverter;
+#include "CharsetData.h"
 
 namespace varnoke::charsets {
 
@@ -20,18 +19,25 @@ namespace varnoke::charsets {
 enum class ByteKind : std::uint8_t { Invalid, Single, Lead };
 
 // The validity of every byte and, for the double-byte code pages, of every
-// lead-trail pair, as ICU decodes the code page, with the bytes and pairs the
-// code page leaves undefined or to the user (ICU decodes some of these to C1
-// controls or to private-use characters) taken as invalid.
+// lead-trail pair, and what each decodes to, from the embedded table. For a
+// kept code page, the bytes and pairs the code page leaves undefined or to
+// the user (ICU, whose tables the data comes from, decodes some of these to
+// C1 controls or to private-use characters) are invalid.
 struct CodePageTable {
     int codePage = 0;
+    bool kept = false; // a kept code page: its bytes stay as they are
     bool doubleByte = false;
     std::array<ByteKind, 256> bytes{};
     std::array<char32_t, 256> characters{}; // what each Single byte decodes to
     std::bitset<65536> pairs;               // lead << 8 | trail
+    const EmbeddedTable* data = nullptr;
 
     bool PairValid(unsigned char lead, unsigned char trail) const {
         return pairs[static_cast<std::size_t>(lead) << 8 | trail];
+    }
+    // What a valid pair decodes to.
+    char32_t PairCharacter(unsigned char lead, unsigned char trail) const {
+        return data->Pair(lead, trail);
     }
 
     // What FirstInvalid gives when every character is valid.
@@ -89,28 +95,27 @@ struct CodePageTable {
     }
 };
 
-// The ICU converter of a kept code page (437-950 and 1250-1258 where GIS
-// readers decode the .cpg), or nullptr when the number is not one.
-const char* KeptConverter(int codePage);
+// True for a kept code page: 437-950 and 1250-1258, where GIS readers
+// decode the .cpg.
+bool IsKeptPage(int codePage);
 
-// The kept code page whose ICU converter `converter` is, 0 for another
-// converter.
-int KeptPageOf(std::string_view converter);
-
-// The kept code page's table, built from ICU on first use (thread-safe);
-// nullptr when the number is not a kept code page or ICU lacks it.
+// The table of a set the engine embeds, built on first use (thread-safe);
+// nullptr when the number is not one.
 const CodePageTable* TableFor(int codePage);
 
-// The same, but only when `converter` is the kept code page's own ICU
-// converter (a set that names the number but decodes otherwise gets nullptr).
-const CodePageTable* TableFor(int codePage, std::string_view converter);
+// The table a set decodes with; nullptr for a set decoded otherwise.
+const CodePageTable* TableOf(const Charset& charset);
 
 // The kept set of a code page (its name "CP<n>", .cpg "<n>", cut rule).
-// Only for numbers KeptConverter knows.
+// Only for numbers IsKeptPage knows.
 Charset KeptCharset(int codePage);
 
 // Mac Roman, converted to UTF-8.
 Charset MacRomanCharset();
+
+// The set of an embedded code page that is not kept (converted to UTF-8),
+// with its name: "KOI8-R", "ISO-8859-2".
+Charset ConvertedCharset(int codePage, std::string name);
 
 // The cut rule of a kept code page.
 CutRule CutRuleFor(int codePage);
@@ -119,12 +124,8 @@ CutRule CutRuleFor(int codePage);
 // values beyond U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
-// Makes `converter` decode every invalid byte sequence to U+FFFD (ICU's own
-// substitute is U+001A in many of its single-byte tables).
-bool SetReplacementCallback(UConverter* converter);
-
-// Whether a code point that ICU decodes from a kept code page stands for a
-// byte the code page leaves undefined (a C1 control) or to the user
+// Whether a code point that the data gives for a kept code page stands for
+// a byte the code page leaves undefined (a C1 control) or to the user
 // (private use).
 inline bool IsUndefinedInCodePage(std::uint32_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);

@@ -9,11 +9,8 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <sched.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <varnoke/paths.h>
@@ -23,6 +20,8 @@
 #include "BatchQueue.h"
 #include "FileOps.h"
 #include "LineReader.h"
+#include "SysFile.h"
+#include "SysInfo.h"
 #include "TableText.h"
 #include "Tokens.h"
 
@@ -56,30 +55,46 @@ std::string BaseOf(const std::string& outputPath) {
 
 // True when something, a dangling link included, has the name `path`.
 bool NameExists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return sys::KindAt(path) != sys::NameKind::None;
 }
 
 // True when a file of the run can be published under `path`: nothing has
 // that name, or something that a rename replaces (not a folder).
 bool NameReplaceable(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+    return sys::KindAt(path) != sys::NameKind::Folder;
 }
 
 bool IsSameFile(const LineReader& input, const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 &&
-           static_cast<std::uint64_t>(info.st_dev) == input.Identity().device &&
-           static_cast<std::uint64_t>(info.st_ino) == input.Identity().inode;
+    TableIdentity named;
+    return sys::IdentityAt(path, named) == sys::Error::None &&
+           named.device == input.Identity().device && named.inode == input.Identity().inode;
 }
 
 void SetToday(DBFHandle table) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (::localtime_r(&now, &local) != nullptr) {
-        DBFSetLastModifiedDate(table, local.tm_year, local.tm_mon + 1, local.tm_mday);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (sys::LocalDate(year, month, day)) {
+        DBFSetLastModifiedDate(table, year, month, day);
     }
+}
+
+// The log's text as this system's text files have it: on Windows, its
+// lines end in CR LF.
+std::string LogText(const std::string& lines) {
+    const std::string_view end = sys::kTextLineEnd;
+    if (end == "\n") {
+        return lines;
+    }
+    std::string text;
+    for (const char c : lines) {
+        if (c == '\n') {
+            text += end;
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 unsigned CountColumns(const FieldList& fields) {
@@ -105,18 +120,22 @@ template <typename Value> std::string Printf(const char* format, Value value) {
 class Verdict {
 public:
     bool Decided() const { return message_ != nullptr; }
-    void Decide(RunOutcome outcome, const char* message) {
+    // `detail`, when given, is shown on a line of its own below the message.
+    void Decide(RunOutcome outcome, const char* message, const std::string& detail = {}) {
         if (!Decided()) {
             outcome_ = outcome;
             message_ = message;
+            detail_ = detail;
         }
     }
     RunOutcome Outcome() const { return outcome_; }
     const char* Message() const { return message_; }
+    const std::string& Detail() const { return detail_; }
 
 private:
     RunOutcome outcome_ = RunOutcome::Completed;
     const char* message_ = nullptr;
+    std::string detail_;
 };
 
 // What the reading thread hands back when it is done.
@@ -236,8 +255,8 @@ private:
         verdict_.Decide(RunOutcome::Refused, text);
         return false;
     }
-    bool Fail(const char* text) {
-        verdict_.Decide(RunOutcome::Failed, text);
+    bool Fail(const char* text, const std::string& detail = {}) {
+        verdict_.Decide(RunOutcome::Failed, text, detail);
         return false;
     }
     bool CheckNames();
@@ -253,7 +272,7 @@ private:
     void Finish();
     void PublishFailureLog();
     bool WriteWhole(SetFile file, const std::string& text);
-    void Say(const char* text) const {
+    void Say(const std::string& text) const {
         if (message_) {
             message_(text);
         }
@@ -385,7 +404,8 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         result.charset.likely = text.likely;
     }
     if (verdict_.Message() != nullptr) {
-        Say(verdict_.Message());
+        Say(verdict_.Detail().empty() ? std::string(verdict_.Message())
+                                      : verdict_.Message() + ("\n" + verdict_.Detail()));
     }
     return result;
 }
@@ -588,9 +608,10 @@ bool Conversion::CreateSet() {
 }
 
 bool Conversion::WriteWhole(SetFile file, const std::string& text) {
-    const int fd = set_->Descriptor(file);
-    return fd >= 0 && ops_.Allows(FileOp::Write, set_->Name(file)) && ::ftruncate(fd, 0) == 0 &&
-           WriteFully(fd, text.data(), text.size(), 0);
+    const sys::NativeFile fd = set_->Descriptor(file);
+    return fd != sys::kNoFile && ops_.Allows(FileOp::Write, set_->Name(file)) &&
+           sys::Truncate(fd, 0) == sys::Error::None &&
+           sys::WriteFully(fd, text.data(), text.size(), 0);
 }
 
 void Conversion::Finish() {
@@ -611,7 +632,7 @@ void Conversion::Finish() {
         log = Printf(msg::kLogErrorLine, errorLine_.c_str());
     }
     log += Printf(msg::kLogRecordCount, stoppedLine_ != 0 ? -1L : recordCount_);
-    if (!WriteWhole(SetFile::Log, log)) {
+    if (!WriteWhole(SetFile::Log, LogText(log))) {
         return (void)Fail(msg::kCannotWrite);
     }
     switch (set_->PublishSet()) {
@@ -619,12 +640,16 @@ void Conversion::Finish() {
         break;
     case OutputSet::Publication::NameTaken:
         return (void)Refuse(msg::kShpExists); // another run got there first
+    case OutputSet::Publication::Busy:
+        // Another program holds an older file the set replaces: the user
+        // is told which.
+        return (void)Fail(msg::kCannotWrite, set_->BusyName());
     case OutputSet::Publication::Failed:
         return (void)Fail(msg::kCannotWrite);
     }
     if (!set_->PublishLog()) {
         set_->Withdraw();
-        return (void)Fail(msg::kCannotWrite);
+        return (void)Fail(msg::kCannotWrite, set_->BusyName()); // named where it was held
     }
     if (options_.progress) {
         ReportProgress();
@@ -636,7 +661,7 @@ void Conversion::PublishFailureLog() {
     // The set is not published; the log says the run did not complete.
     CloseSet();
     if (set_ && (set_->Has(SetFile::Log) || set_->Make(SetFile::Log) >= 0) &&
-        WriteWhole(SetFile::Log, Printf(msg::kLogRecordCount, -1L))) {
+        WriteWhole(SetFile::Log, LogText(Printf(msg::kLogRecordCount, -1L)))) {
         set_->PublishLog();
     }
 }
@@ -681,14 +706,8 @@ struct ThreadLayout {
 };
 
 ThreadLayout LayoutForThisThread() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cpus = 1;
-    // The CPUs this thread may run on (which its threads inherit), not the
-    // machine's.
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        cpus = CPU_COUNT(&set);
-    }
+    // The CPUs the run may use, not the machine's.
+    const int cpus = sys::UsableCpus();
     return cpus >= 4 ? ThreadLayout{2, true, true} : ThreadLayout{1, false, false};
 }
 

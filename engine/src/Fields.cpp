@@ -54,8 +54,14 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, FieldLi
     });
     if (info != nullptr) {
         info->identity = reader.Identity();
-        info->namesCharset =
-            charset.convert || charset.icuName.empty() ? std::string("UTF-8") : charset.icuName;
+        // A set that is not known shows by its likeliest guess.
+        std::string shown = charset.name;
+        if (shown.empty() && charset.decoding == Decoding::Table) {
+            shown = "CP" + std::to_string(charset.codePage);
+        } else if (shown.empty() && charset.decoding == Decoding::System) {
+            shown = charset.systemName;
+        }
+        info->namesCharset = charset.convert || shown.empty() ? std::string("UTF-8") : shown;
     }
     return nullptr;
 }
@@ -85,10 +91,12 @@ bool IsKnownEncoding(const std::string& name) {
     return CharsetByName(name).has_value();
 }
 
+std::string EncodingNamesList() {
+    return ReadsSystemCharsets() ? std::string() : EmbeddedCharsetNames();
+}
+
 std::string NameForDisplay(const std::string& name, const TableInfo& table) {
-    Charset charset;
-    charset.icuName = table.namesCharset;
-    return DecodeToUtf8(name, charset);
+    return DecodeToUtf8(name, CharsetByName(table.namesCharset).value_or(Charset{}));
 }
 
 unsigned CountAttributeFields(const FieldList& fields) {

@@ -1,15 +1,12 @@
 #include "FileOps.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace varnoke {
 
@@ -20,8 +17,6 @@ const FileOps& DefaultFileOps() {
 
 namespace {
 
-thread_local HookContext* tContext = nullptr;
-
 bool Allowed(HookContext& context, FileOp op, const std::string& path) {
     if (context.ops == nullptr || !context.ops->allow) {
         return true;
@@ -29,40 +24,29 @@ bool Allowed(HookContext& context, FileOp op, const std::string& path) {
     // The run's writers may ask at the same time; the seam hears one at a
     // time.
     const std::lock_guard lock(context.seam);
-    if (context.ops->Allows(op, path)) {
-        return true;
-    }
-    errno = EIO;
-    return false;
+    return context.ops->Allows(op, path);
 }
 
-// The file behind a handle the hooks handed out; null for any other handle
+// The file behind a handle the hooks handed out; null for a null handle
 // (the library passes on a handle whose open failed without looking).
 BufferedFile* FileOf(SAFile file) {
-    if (tContext == nullptr || file == nullptr) {
-        return nullptr;
-    }
-    auto* buffered = reinterpret_cast<BufferedFile*>(file);
-    for (BufferedFile* open : tContext->open) {
-        if (open == buffered) {
-            return buffered;
-        }
-    }
-    return nullptr;
+    return reinterpret_cast<BufferedFile*>(file);
 }
 
-SAFile HookOpen(const char* path, const char* access) {
-    if (tContext == nullptr || tContext->set == nullptr) {
+SAFile Open(HookContext* run, const char* path, const char* access) {
+    if (run == nullptr || run->set == nullptr) {
         return nullptr;
     }
-    HookContext& context = *tContext;
+    HookContext& context = *run;
+    // Every file is read and written as bytes: the library asks for the
+    // code-page file in text mode, which the hooks do not know.
     const std::optional<SetFile> file = context.set->LibraryFile(path);
     BufferedFile* opened = nullptr;
-    if (!file) {
-        errno = ENOENT; // not a file of this run: never opened
-    } else if (Allowed(context, FileOp::Open, path)) {
-        const int fd = access[0] == 'w' ? context.set->Make(*file) : context.set->Descriptor(*file);
-        if (fd >= 0) {
+    if (file && Allowed(context, FileOp::Open, path)) {
+        // A name that is not a file of this run is never opened.
+        const sys::NativeFile fd =
+            access[0] == 'w' ? context.set->Make(*file) : context.set->Descriptor(*file);
+        if (fd != sys::kNoFile) {
             // No exception may leave a hook: the library's C code is
             // between it and the run.
             try {
@@ -78,6 +62,16 @@ SAFile HookOpen(const char* path, const char* access) {
     return reinterpret_cast<SAFile>(opened);
 }
 
+int Remove(HookContext* run, const char* path) {
+    // The library removes an old code-page file when it writes none: the
+    // run's set then has none, and publishing removes the old one.
+    if (run == nullptr || run->set == nullptr || run->set->LibraryFile(path) != SetFile::Cpg) {
+        return -1;
+    }
+    run->set->Drop(SetFile::Cpg);
+    return 0;
+}
+
 SAOffset HookRead(void* data, SAOffset size, SAOffset count, SAFile file) {
     BufferedFile* buffered = FileOf(file);
     if (buffered == nullptr || size == 0 || count == 0) {
@@ -86,17 +80,11 @@ SAOffset HookRead(void* data, SAOffset size, SAOffset count, SAFile file) {
     return buffered->Read(data, size * count) / size;
 }
 
-SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
+SAOffset Write(const void* data, SAOffset size, SAOffset count, SAFile file) {
     BufferedFile* buffered = FileOf(file);
-    if (buffered == nullptr) {
-        if (tContext != nullptr) {
-            tContext->failed = true;
-        }
-        return 0;
-    }
     // The library writes zero items from a null pointer, for instance the
     // descriptors of a table without columns.
-    if (size == 0 || count == 0) {
+    if (buffered == nullptr || size == 0 || count == 0) {
         return 0;
     }
     return buffered->Write(data, size * count) / size;
@@ -111,7 +99,7 @@ SAOffset HookSeek(SAFile file, SAOffset offset, int whence) {
 
 SAOffset HookTell(SAFile file) {
     BufferedFile* buffered = FileOf(file);
-    return buffered != nullptr ? buffered->Tell() : 0;
+    return buffered != nullptr ? static_cast<SAOffset>(buffered->Tell()) : 0;
 }
 
 int HookFlush(SAFile file) {
@@ -124,20 +112,12 @@ int HookClose(SAFile file) {
     if (buffered == nullptr) {
         return EOF;
     }
-    std::erase(tContext->open, buffered);
-    return buffered->Close() ? 0 : EOF;
-}
-
-int HookRemove(const char* path) {
-    // The library removes an old code-page file when it writes none: the
-    // run's set then has none, and publishing removes the old one.
-    if (tContext == nullptr || tContext->set == nullptr ||
-        tContext->set->LibraryFile(path) != SetFile::Cpg) {
-        errno = EPERM;
-        return -1;
+    std::vector<BufferedFile*>& open = buffered->Context().open;
+    if (std::find(open.begin(), open.end(), buffered) == open.end()) {
+        return EOF; // closed already
     }
-    tContext->set->Drop(SetFile::Cpg);
-    return 0;
+    std::erase(open, buffered);
+    return buffered->Close() ? 0 : EOF;
 }
 
 void HookError(const char*) {
@@ -150,29 +130,49 @@ double HookAtof(const char* text) {
     return std::strtod(text, nullptr);
 }
 
+// The hooks whose signatures differ between the library's versions. From
+// 1.6 on, the open and remove hooks take the hooks' user argument, which
+// carries the run, and the write hook a const buffer; before, the run is
+// found through the thread the library is called on.
+#if defined(SHAPELIB_VERSION_NUMBER) && SHAPELIB_VERSION_NUMBER >= 10600
+SAFile HookOpen(const char* path, const char* access, void* run) {
+    return Open(static_cast<HookContext*>(run), path, access);
+}
+int HookRemove(const char* path, void* run) {
+    return Remove(static_cast<HookContext*>(run), path);
+}
+SAOffset HookWrite(const void* data, SAOffset size, SAOffset count, SAFile file) {
+    return Write(data, size, count, file);
+}
+void SetRun(SAHooks& hooks, HookContext* run, HookContext*& previous) {
+    previous = nullptr;
+    hooks.pvUserData = run;
+}
+void RestoreRun(HookContext&, HookContext*) {}
+#else
+thread_local HookContext* tContext = nullptr;
+SAFile HookOpen(const char* path, const char* access) {
+    return Open(tContext, path, access);
+}
+int HookRemove(const char* path) {
+    return Remove(tContext, path);
+}
+SAOffset HookWrite(void* data, SAOffset size, SAOffset count, SAFile file) {
+    return Write(data, size, count, file);
+}
+void SetRun(SAHooks&, HookContext* run, HookContext*& previous) {
+    previous = tContext;
+    tContext = run;
+}
+void RestoreRun(HookContext&, HookContext* previous) {
+    tContext = previous;
+}
+#endif
+
 } // namespace
 
-bool WriteFully(int fd, const char* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += static_cast<std::uint64_t>(written);
-    }
-    return true;
-}
-
-BufferedFile::BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context)
+BufferedFile::BufferedFile(sys::NativeFile fd, std::string path, std::uint64_t size,
+                           HookContext& context)
     : path_(std::move(path)), context_(context), size_(size) {
     channel_.fd = fd;
     channel_.runFailed = &context.failed;
@@ -181,13 +181,13 @@ BufferedFile::BufferedFile(int fd, std::string path, std::uint64_t size, HookCon
     }
 }
 
-BufferedFile* BufferedFile::Over(int fd, const std::string& path, HookContext& context) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+BufferedFile* BufferedFile::Over(sys::NativeFile fd, const std::string& path,
+                                 HookContext& context) {
+    TableIdentity identity;
+    if (sys::IdentityOf(fd, identity) != sys::Error::None) {
         return nullptr;
     }
-    auto* file = new (std::nothrow)
-        BufferedFile(fd, path, static_cast<std::uint64_t>(info.st_size), context);
+    auto* file = new (std::nothrow) BufferedFile(fd, path, identity.size, context);
     if (file == nullptr) {
         context.noMemory = true;
         return nullptr;
@@ -213,7 +213,7 @@ char* BufferedFile::NextBuffer() {
     // to its first.
     int next = current_ + 1;
     if (next == slotCount_ && slotCount_ < kPoolSize) {
-        char* data = static_cast<char*>(std::aligned_alloc(4096, kCapacity));
+        char* data = static_cast<char*>(sys::AllocateAligned(4096, kCapacity));
         if (data != nullptr) {
             slots_[static_cast<std::size_t>(next)].data.reset(data);
             ++slotCount_;
@@ -252,7 +252,7 @@ bool BufferedFile::WriteOut(bool here) {
         buffer_ = nullptr; // not this file's to fill until it is written
         return true;
     }
-    if (!WriteFully(channel_.fd, job.data, job.size, job.offset)) {
+    if (!sys::WriteFully(channel_.fd, job.data, job.size, job.offset)) {
         Fail();
         return false;
     }
@@ -273,16 +273,13 @@ std::size_t BufferedFile::Read(void* data, std::size_t size) {
     std::size_t done = 0;
     auto* out = static_cast<char*>(data);
     while (done < size) {
-        const ssize_t got =
-            ::pread(channel_.fd, out + done, size - done, static_cast<off_t>(position_));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
+        std::size_t got = 0;
+        if (sys::ReadAt(channel_.fd, out + done, size - done, position_, got) != sys::Error::None ||
+            got == 0) {
             break;
         }
-        done += static_cast<std::size_t>(got);
-        position_ += static_cast<std::uint64_t>(got);
+        done += got;
+        position_ += got;
     }
     return done;
 }
@@ -296,7 +293,7 @@ std::size_t BufferedFile::Write(const void* data, std::size_t size) {
     if (size >= kCapacity) {
         // Written at once, after the file's buffers, which it may overlap.
         if (!Drain() || !Allowed(context_, FileOp::Write, path_) ||
-            !WriteFully(channel_.fd, static_cast<const char*>(data), size, position_)) {
+            !sys::WriteFully(channel_.fd, static_cast<const char*>(data), size, position_)) {
             Fail();
             return 0;
         }
@@ -338,11 +335,9 @@ bool BufferedFile::Seek(std::int64_t offset, int whence) {
         target = static_cast<std::int64_t>(size_) + offset;
         break;
     default:
-        errno = EINVAL;
         return false;
     }
     if (target < 0) {
-        errno = EINVAL;
         return false;
     }
     position_ = static_cast<std::uint64_t>(target);
@@ -370,7 +365,7 @@ bool BufferedFile::Close() {
     return ok;
 }
 
-HookScope::HookScope(HookContext& context) : previous_(tContext) {
+HookScope::HookScope(HookContext& context) : context_(context) {
     context.hooks.FOpen = HookOpen;
     context.hooks.FRead = HookRead;
     context.hooks.FWrite = HookWrite;
@@ -381,11 +376,11 @@ HookScope::HookScope(HookContext& context) : previous_(tContext) {
     context.hooks.Remove = HookRemove;
     context.hooks.Error = HookError;
     context.hooks.Atof = HookAtof;
-    tContext = &context;
+    SetRun(context.hooks, &context, previous_);
 }
 
 HookScope::~HookScope() {
-    tContext = previous_;
+    RestoreRun(context_, previous_);
 }
 
 } // namespace varnoke

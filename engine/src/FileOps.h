@@ -6,7 +6,7 @@
 // over one span of the file: a seek is only a new position, a write inside
 // or at the end of the buffered span is a copy, and only a write elsewhere,
 // a full buffer, a read, a flush or the close writes the span out (with
-// pwrite, so no seek reaches the system either).
+// positional writes, so no seek reaches the system either).
 //
 // Writing a span out hands the buffer over to be written (see IoThread.h:
 // by the run's I/O thread, or on few CPUs by the run's threads when they
@@ -37,6 +37,7 @@
 
 #include "IoThread.h"
 #include "OutputSet.h"
+#include "SysInfo.h"
 
 namespace varnoke {
 
@@ -44,7 +45,9 @@ class BufferedFile;
 
 // What the hooks share with the run. The flags may be set by the threads
 // that write the buffers and by hooks called on two threads at once (files are opened and closed
-// on one thread only, outside such times).
+// on one thread only, outside such times). The hooks find it through the
+// file they are handed; the library's open and remove hooks, through its
+// user argument where the library has one, else through HookScope.
 struct HookContext {
     const FileOps* ops = nullptr;
     OutputSet* set = nullptr;
@@ -67,7 +70,7 @@ public:
     static constexpr int kPoolSize = 4;
 
     // A file over `fd`, which it does not own, at position 0.
-    static BufferedFile* Over(int fd, const std::string& path, HookContext& context);
+    static BufferedFile* Over(sys::NativeFile fd, const std::string& path, HookContext& context);
 
     std::size_t Read(void* data, std::size_t size);
     std::size_t Write(const void* data, std::size_t size);
@@ -77,17 +80,19 @@ public:
     // Writes what is buffered, waits until it is written and deletes the
     // object; the descriptor stays open.
     bool Close();
+    // The run the file is of.
+    HookContext& Context() const { return context_; }
 
 private:
     struct Free {
-        void operator()(char* data) const { std::free(data); }
+        void operator()(char* data) const { sys::FreeAligned(data); }
     };
     struct Slot {
         std::unique_ptr<char, Free> data;
         WriteJob job;
     };
 
-    BufferedFile(int fd, std::string path, std::uint64_t size, HookContext& context);
+    BufferedFile(sys::NativeFile fd, std::string path, std::uint64_t size, HookContext& context);
     ~BufferedFile() = default;
     // Writes the buffered span out: hands it over to be written, or writes
     // it `here` (so also when the I/O thread could not be started). False when that failed
@@ -116,8 +121,9 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// Makes `context` the one the library's hooks report to on this thread, for
-// as long as the scope lives, and fills context.hooks.
+// Makes `context` the one the library's hooks report to, for as long as the
+// scope lives (on this thread, where the library's open hook has no user
+// argument), and fills context.hooks.
 class HookScope {
 public:
     explicit HookScope(HookContext& context);
@@ -126,10 +132,8 @@ public:
     HookScope& operator=(const HookScope&) = delete;
 
 private:
-    HookContext* previous_;
+    HookContext& context_;
+    HookContext* previous_ = nullptr;
 };
-
-// Writes all of `data` at `offset`; false (errno set) when it could not.
-bool WriteFully(int fd, const char* data, std::size_t size, std::uint64_t offset);
 
 } // namespace varnoke

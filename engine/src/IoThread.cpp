@@ -1,7 +1,6 @@
 #include "IoThread.h"
 
 #include "CacheEvict.h"
-#include "FileOps.h"
 
 namespace varnoke {
 
@@ -75,7 +74,7 @@ void IoThread::Write(WriteJob& job, bool evict) {
     IoChannel& channel = *job.channel;
     // A file that failed once is not written further.
     const bool written = !channel.failed.load(std::memory_order_relaxed) &&
-                         WriteFully(channel.fd, job.data, job.size, job.offset);
+                         sys::WriteFully(channel.fd, job.data, job.size, job.offset);
     if (evict) {
         EvictFromCaches(job.data, job.size);
     }

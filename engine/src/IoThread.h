@@ -24,11 +24,13 @@
 #include <mutex>
 #include <thread>
 
+#include "SysFile.h"
+
 namespace varnoke {
 
 // What one file shares with the I/O thread.
 struct IoChannel {
-    int fd = -1;
+    sys::NativeFile fd = sys::kNoFile;
     int pending = 0;   // buffers handed over and not yet written; under the queue's lock
     bool busy = false; // a thread is writing one of them; under the queue's lock
     // A buffer of the file could not be written.

@@ -1,19 +1,16 @@
-// Telling the legacy code page of a table: ICU's detector and uchardet
-// propose, validity and the characters each proposal yields decide.
+// Telling the legacy code page of a table: the system's detectors (where
+// there are any) propose, validity and the characters each proposal yields
+// decide.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include <uchardet.h>
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucsdet.h>
-#include <unicode/uscript.h>
-
 #include "Charset.h"
+#include "CharsetData.h"
 #include "CharsetTables.h"
+#include "SystemCharsets.h"
 
 namespace varnoke {
 
@@ -46,10 +43,18 @@ constexpr std::size_t kMaxStrayed = 100;
 constexpr std::size_t kMinEvidence = 8;
 
 constexpr int kMacRoman = 10000;
+constexpr int kIso88592 = 28592;
 
 // The code pages the detector answers with: each measured to be found right.
 constexpr int kDoubleBytePages[] = {932, 936, 949, 950};
 constexpr int kSingleBytePages[] = {1250, 1251, 1252, 1253};
+// Latin code pages the detector never names alone, but which read a
+// Western table as well: where one fits too, the table is not told (unless
+// it reads the same in each).
+constexpr int kOtherLatinPages[] = {1254, 1257};
+// Where the Latin code pages that fit read a table alike, the one named,
+// unless the locale's is among them.
+constexpr int kSameTextOrder[] = {1252, 1250, 1257, 1254};
 
 bool IsDoubleByte(int codePage) {
     return std::find(std::begin(kDoubleBytePages), std::end(kDoubleBytePages), codePage) !=
@@ -141,10 +146,6 @@ int WindowsSupersetOf(std::string_view answer) {
     return 0;
 }
 
-const char* ConverterOf(int codePage) {
-    return codePage == kMacRoman ? "macintosh" : charsets::KeptConverter(codePage);
-}
-
 Charset CharsetOf(int codePage) {
     return codePage == kMacRoman ? charsets::MacRomanCharset() : charsets::KeptCharset(codePage);
 }
@@ -180,6 +181,8 @@ enum class Group : std::uint8_t {
     Other,
 };
 
+using UChar32 = char32_t;
+
 struct Char {
     UChar32 c;
     Group group;
@@ -201,60 +204,55 @@ Char Classify(UChar32 c) {
         }
         return ch;
     }
-    const auto type = static_cast<UCharCategory>(u_charType(c));
-    switch (type) {
-    case U_UPPERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER: {
+    const unsigned cls = charsets::CharacterClass(c);
+    const unsigned kind = cls & 0xF;
+    const unsigned script = cls >> 4;
+    switch (kind) {
+    case charsets::kKindUpper:
+    case charsets::kKindLower:
+    case charsets::kKindModifier:
+    case charsets::kKindOtherLetter: {
         if (c == 0xAA || c == 0xBA) {
             ch.symbol = true; // the ordinal indicators, after a number
             ch.western = true;
             ch.ordinal = true;
             return ch;
         }
-        ch.upper = type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
-        ch.lower = type == U_LOWERCASE_LETTER;
-        UErrorCode status = U_ZERO_ERROR;
-        const UScriptCode script = uscript_getScript(c, &status);
+        ch.upper = kind == charsets::kKindUpper;
+        ch.lower = kind == charsets::kKindLower;
         if (c >= 0xFF66 && c <= 0xFF9F) {
             ch.group = Group::HalfKana;
-        } else if (c == 0x30FC || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
+        } else if (c == 0x30FC || script == charsets::kScriptKana) {
             ch.group = Group::Kana;
-        } else if (script == USCRIPT_HAN) {
+        } else if (script == charsets::kScriptHan) {
             ch.group = Group::Han;
-        } else if (script == USCRIPT_HANGUL) {
+        } else if (script == charsets::kScriptHangul) {
             // Syllables; a jamo standing alone (U+3131-318E, the half-width
             // ones) is no Korean word.
             ch.group = c >= 0xAC00 && c <= 0xD7A3 ? Group::Hangul : Group::Other;
-        } else if (type == U_MODIFIER_LETTER) {
+        } else if (kind == charsets::kKindModifier) {
             ch.symbol = true; // a spacing accent outside a syllabary
             ch.western = true;
-        } else if (script == USCRIPT_LATIN) {
+        } else if (script == charsets::kScriptLatin) {
             ch.group = Group::Latin;
-        } else if (script == USCRIPT_GREEK) {
+        } else if (script == charsets::kScriptGreek) {
             ch.group = Group::Greek;
-        } else if (script == USCRIPT_CYRILLIC) {
+        } else if (script == charsets::kScriptCyrillic) {
             ch.group = Group::Cyrillic;
         } else {
             ch.group = Group::Other;
         }
         return ch;
     }
-    case U_UNASSIGNED:
-    case U_CONTROL_CHAR:
-    case U_PRIVATE_USE_CHAR:
-    case U_SURROGATE:
-    case U_FORMAT_CHAR: // a soft hyphen, a zero-width joiner: not in a table
+    case charsets::kKindBad:
+        // Unassigned, a control, private use, a surrogate, or a format
+        // character (a soft hyphen, a zero-width joiner: not in a table).
         ch.bad = true;
         return ch;
-    case U_NON_SPACING_MARK:
-    case U_ENCLOSING_MARK:
-    case U_COMBINING_SPACING_MARK:
+    case charsets::kKindMark:
         ch.group = Group::Other;
         return ch;
-    case U_SPACE_SEPARATOR:
+    case charsets::kKindSpace:
         return ch; // a no-break space: neutral
     default:
         ch.symbol = true;
@@ -342,7 +340,29 @@ bool FitsAfter(UChar32 c, const Char* prev) {
 // (ě ř ů), 1 Polish (ą ę ł ś ź ż), 2 Slovak (ľ ĺ ŕ), 3 Hungarian (ő ű); -1
 // for any other character.
 int CentralEuropeanLanguageOf(UChar32 c) {
-    switch (u_tolower(c)) {
+    // In Latin Extended-A, each of these lower-case letters follows its
+    // capital.
+    switch (c) {
+    case 0x011A: // Ě
+    case 0x0158: // Ř
+    case 0x016E: // Ů
+    case 0x0104: // Ą
+    case 0x0118: // Ę
+    case 0x0141: // Ł
+    case 0x015A: // Ś
+    case 0x0179: // Ź
+    case 0x017B: // Ż
+    case 0x013D: // Ľ
+    case 0x0139: // Ĺ
+    case 0x0154: // Ŕ
+    case 0x0150: // Ő
+    case 0x0170: // Ű
+        ++c;
+        break;
+    default:
+        break;
+    }
+    switch (c) {
     case 0x011B:
     case 0x0159:
     case 0x016F:
@@ -495,40 +515,40 @@ void ScoreLine(const std::vector<Char>& line, Profile& profile) {
     }
 }
 
-Profile ProfileOf(std::string_view sample, const char* converterName) {
+// `utf8`'s code points; the text is valid UTF-8.
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+Profile ProfileOf(std::string_view sample, const Charset& charset) {
     Profile profile;
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(converterName, &status);
-    if (U_FAILURE(status)) {
-        ucnv_close(converter);
+    if (charset.decoding == Decoding::None) {
         return profile;
     }
     // Undecodable bytes come out as U+FFFD and count as implausible.
-    charsets::SetReplacementCallback(converter);
-    std::vector<UChar> text(sample.size() * 2 + 16);
-    const char* source = sample.data();
-    UChar* target = text.data();
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, text.data() + text.size(), &source,
-                   sample.data() + sample.size(), nullptr, true, &status);
-    ucnv_close(converter);
-    if (U_FAILURE(status)) {
-        return profile;
-    }
+    const std::u32string text = CodePoints(DecodeToUtf8(sample, charset));
     profile.decoded = true;
-    const auto length = static_cast<std::int32_t>(target - text.data());
     std::vector<Char> line;
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U16_NEXT(text.data(), i, length, c);
+    for (const char32_t c : text) {
         if (c == '\n' || c == '\r') {
             ScoreLine(line, profile);
             line.clear();
             continue;
         }
         Char ch = Classify(c);
-        // A lone byte the converter could not map becomes U+001A in some of
-        // ICU's tables: as bad as U+FFFD.
+        // A lone byte some tables map to U+001A: as bad as U+FFFD.
         ch.bad = ch.bad || c == 0x1A;
         line.push_back(ch);
     }
@@ -596,6 +616,8 @@ bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
         }
         return p.Share(p.Count(Group::Latin)) >= kMinScript;
     case 1252:
+    case 1254:
+    case 1257:
     case kMacRoman:
         return p.Share(p.Count(Group::Latin)) >= kMinScript;
     default:
@@ -611,28 +633,24 @@ const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answe
         const char* iso;
         int windows;
         std::vector<unsigned char> bytes;
+        int isoPage;
     };
     static const std::vector<Pair> kPairs = [] {
-        std::vector<Pair> pairs{
-            {"ISO-8859-1", 1252, {}}, {"ISO-8859-2", 1250, {}}, {"ISO-8859-7", 1253, {}}};
+        std::vector<Pair> pairs{{"ISO-8859-1", 1252, {}, 28591},
+                                {"ISO-8859-2", 1250, {}, 28592},
+                                {"ISO-8859-7", 1253, {}, 28597}};
         for (Pair& pair : pairs) {
             const CodePageTable* windows = charsets::TableFor(pair.windows);
-            UErrorCode status = U_ZERO_ERROR;
-            UConverter* iso = ucnv_open(pair.iso, &status);
-            for (int b = 0xA0; b < 256 && U_SUCCESS(status) && windows != nullptr; ++b) {
-                const char byte = static_cast<char>(b);
-                UChar unit = 0;
-                UChar* target = &unit;
-                const char* source = &byte;
-                ucnv_resetToUnicode(iso);
-                ucnv_toUnicode(iso, &target, &unit + 1, &source, &byte + 1, nullptr, true, &status);
-                if (U_SUCCESS(status) && target != &unit && u_isalpha(unit) &&
-                    windows->characters[b] != unit) {
+            const CodePageTable* iso = charsets::TableFor(pair.isoPage);
+            for (int b = 0xA0; b < 256 && iso != nullptr && windows != nullptr; ++b) {
+                const char32_t c = iso->characters[b];
+                const unsigned kind = charsets::CharacterClass(c) & 0xF;
+                const bool letter =
+                    kind >= charsets::kKindUpper && kind <= charsets::kKindOtherLetter;
+                if (iso->bytes[b] == ByteKind::Single && letter && windows->characters[b] != c) {
                     pair.bytes.push_back(static_cast<unsigned char>(b));
                 }
-                status = U_ZERO_ERROR;
             }
-            ucnv_close(iso);
         }
         return pairs;
     }();
@@ -658,11 +676,100 @@ std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
     if (!charset) {
         return std::nullopt;
     }
-    const Profile profile = ProfileOf(sample, charset->icuName.c_str());
+    const Profile profile = ProfileOf(sample, *charset);
     if (!profile.decoded || profile.nonAscii == 0 || profile.Plausible() < kMinPlausible) {
         return std::nullopt;
     }
     return charset;
+}
+
+// The lower-case letters a single-byte code page reads the table's bytes as
+// (each byte that occurs), upper case folded where Latin-1 and Latin
+// Extended-A pair their letters.
+std::u32string LettersRead(int codePage, const std::array<std::uint64_t, 256>& byteCounts) {
+    std::u32string letters;
+    const CodePageTable* table = charsets::TableFor(codePage);
+    for (int b = 0x80; b < 256 && table != nullptr; ++b) {
+        if (byteCounts[b] == 0 || table->bytes[b] != ByteKind::Single) {
+            continue;
+        }
+        char32_t c = table->characters[b];
+        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+            c += 0x20;
+        } else if (c >= 0x100 && c <= 0x17F) {
+            // Pairs start on even code points, but from U+0139 to U+0148 and
+            // from U+0179 to U+017E they start on odd ones.
+            const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+            if ((c % 2 == 1) == oddPairs) {
+                ++c;
+            }
+        }
+        letters += c;
+    }
+    return letters;
+}
+
+// True when the single-byte code pages read every byte of the table that
+// lies outside ASCII as the same character.
+bool ReadAlike(const std::vector<int>& codePages,
+               const std::array<std::uint64_t, 256>& byteCounts) {
+    const CodePageTable* first = charsets::TableFor(codePages.front());
+    for (int codePage : codePages) {
+        const CodePageTable* table = charsets::TableFor(codePage);
+        for (int b = 0x80; b < 256; ++b) {
+            if (byteCounts[b] != 0 && (table->bytes[b] != ByteKind::Single ||
+                                       table->characters[b] != first->characters[b])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool HoldsAny(const std::u32string& letters, std::u32string_view any) {
+    return letters.find_first_of(any.data(), 0, any.size()) != std::u32string::npos;
+}
+
+// Western text read in 1250 mixes the letters of languages that never meet:
+// Polish's own letters with the vowels Polish lacks (Spanish ñ is ń, French
+// ê is ę), or Slovak's ĺ and ŕ with letters Slovak lacks (Swedish å is ĺ).
+bool MixesCentralLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
+    const std::u32string letters = LettersRead(1250, byteCounts);
+    const bool polish = HoldsAny(letters, U"\u0105\u0107\u0119\u0142\u0144\u015B\u017A\u017C");
+    const bool notPolish = HoldsAny(letters, U"\u00E1\u00E9\u00ED\u00FA\u00FD\u00E4\u00F6\u00FC");
+    const bool slovak = HoldsAny(letters, U"\u013A\u0155");
+    const bool notSlovak = HoldsAny(letters, U"\u00F6\u00FC\u0151\u0171\u00DF\u011B\u0159\u016F");
+    // Croatian's đ and Romanian's ţ never stand beside ö and ü (Turkish ğ
+    // and ş read in 1250).
+    const bool southern = HoldsAny(letters, U"\u0111\u0163");
+    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
+    return (polish && notPolish) || (slovak && notSlovak) || (southern && umlaut);
+}
+
+// Central European text read in 1252 mixes the letters of languages that
+// never meet: Hungarian's ő and ű are õ and û beside ö and ü; Czech's ě, ř,
+// ů, č and ň are ì, ø, ù, è and ò beside ý, which no language with those
+// writes.
+bool MixesWesternLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
+    const std::u32string letters = LettersRead(1252, byteCounts);
+    const bool tilde = HoldsAny(letters, U"\u00F5\u00FB");
+    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
+    const bool acuteY = HoldsAny(letters, U"\u00FD");
+    const bool grave = HoldsAny(letters, U"\u00EC\u00F8\u00F9\u00E8\u00F2");
+    // Icelandic's ð and þ never stand beside the letters Icelandic lacks
+    // (Lithuanian š and ž, Turkish ğ and ş read in 1252), nor ø beside ë, û
+    // or a grave accent.
+    const bool icelandic = HoldsAny(letters, U"\u00F0\u00FE");
+    const bool notIcelandic = HoldsAny(letters, U"\u00E0\u00E8\u00EB\u00F8\u00FB\u00EC\u00F2"
+                                                U"\u00F9\u00E2\u00EA\u00EE\u00F4\u00E3\u00F5"
+                                                U"\u00E7\u00F1\u00E5\u00E4\u00FC");
+    const bool slashedO = HoldsAny(letters, U"\u00F8");
+    const bool notNordic = HoldsAny(letters, U"\u00EB\u00FB\u00E0\u00EC\u00F9");
+    // Italian's ì and ù never stand beside á, š or ž (Czech's ě and ů).
+    const bool italian = HoldsAny(letters, U"\u00EC\u00F9");
+    const bool notItalian = HoldsAny(letters, U"\u00E1\u0161\u017E");
+    return (tilde && umlaut) || (acuteY && grave) || (icelandic && notIcelandic) ||
+           (slashedO && notNordic) || (italian && notItalian);
 }
 
 } // namespace
@@ -732,12 +839,12 @@ std::size_t FindHigh(const unsigned char* data, std::size_t i, std::size_t n) {
 
 // The last LF or CR in [begin, end), or `end` when there is none.
 std::size_t LastLineEnd(const unsigned char* data, std::size_t begin, std::size_t end) {
-    const void* lf = ::memrchr(data + begin, '\n', end - begin);
-    const void* cr = ::memrchr(data + begin, '\r', end - begin);
-    const void* last = lf > cr ? lf : cr;
-    return last == nullptr
-               ? end
-               : static_cast<std::size_t>(static_cast<const unsigned char*>(last) - data);
+    for (std::size_t i = end; i > begin; --i) {
+        if (data[i - 1] == '\n' || data[i - 1] == '\r') {
+            return i - 1;
+        }
+    }
+    return end;
 }
 
 } // namespace
@@ -811,7 +918,8 @@ void LegacyDetector::Feed(std::string_view bytes) {
     }
 }
 
-LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnlyLineEnds) const {
+LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnlyLineEnds,
+                                      Proposals proposals) const {
     const State& s = *state_;
     std::string sample = s.sample;
     if (s.lineHigh && !s.sampleFull &&
@@ -820,26 +928,11 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
 
     // What the detectors say.
-    std::string uchardetAnswer;
-    if (uchardet_t detector = uchardet_new()) {
-        uchardet_handle_data(detector, sample.data(), sample.size());
-        uchardet_data_end(detector);
-        uchardetAnswer = uchardet_get_charset(detector);
-        uchardet_delete(detector);
-    }
-    std::vector<std::string> icuAnswers;
-    UErrorCode status = U_ZERO_ERROR;
-    if (UCharsetDetector* detector = ucsdet_open(&status); U_SUCCESS(status)) {
-        ucsdet_setText(detector, sample.data(), static_cast<std::int32_t>(sample.size()), &status);
-        std::int32_t count = 0;
-        const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &status);
-        for (std::int32_t k = 0; U_SUCCESS(status) && k < count; ++k) {
-            if (const char* name = ucsdet_getName(matches[k], &status); U_SUCCESS(status)) {
-                icuAnswers.emplace_back(name);
-            }
-        }
-        ucsdet_close(detector);
-    }
+    const std::array<std::string, 2> answers = proposals == Proposals::System
+                                                   ? system_charsets::ProposeCharsets(sample)
+                                                   : std::array<std::string, 2>{};
+    const std::string& uchardetAnswer = answers[0];
+    const std::string& icuTop = answers[1];
 
     // Each code page checked once: valid over the whole table, and the
     // characters it yields from the sample.
@@ -871,7 +964,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         }
         Check check{codePage, valid, false, false};
         if (valid) {
-            const Profile profile = ProfileOf(sample, ConverterOf(codePage));
+            const Profile profile = ProfileOf(sample, CharsetOf(codePage));
             check.fits = FitsScript(codePage, profile, sample);
             check.strong = profile.nonAscii >= kMinEvidence;
         }
@@ -924,7 +1017,6 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         return codePage;
     };
     const int fromUchardet = windowsOf(uchardetAnswer, CodePageOfUchardetAnswer(uchardetAnswer));
-    const std::string icuTop = icuAnswers.empty() ? std::string() : icuAnswers.front();
     const int fromIcu = windowsOf(icuTop, CodePageOfIcuAnswer(icuTop));
     const int hinted = CodePageOfHint(languageHint);
 
@@ -932,20 +1024,22 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // but for one pair they miss: Hungarian's ő and ű read in 1252 are õ and
     // û, which no Western language writes beside ö and ü.
     auto settled = [&](int codePage) {
-        if (codePage != 1252 || !fits(1250)) {
-            return true;
+        // A Greek letter of ISO-8859-7 that 1253 reads otherwise (Ά is B6
+        // there, ¶ in 1253).
+        if (codePage == 1253) {
+            for (unsigned char b : IsoLettersReadOtherwise("ISO-8859-7")) {
+                if (s.byteCounts[b] != 0) {
+                    return false;
+                }
+            }
         }
-        const CodePageTable* western = charsets::TableFor(1252);
-        bool tilde = false;
-        bool umlaut = false;
-        for (char c : sample) {
-            const char32_t ch = western->characters[static_cast<unsigned char>(c)];
-            tilde =
-                tilde || ch == U'\u00F5' || ch == U'\u00FB' || ch == U'\u00D5' || ch == U'\u00DB';
-            umlaut =
-                umlaut || ch == U'\u00F6' || ch == U'\u00FC' || ch == U'\u00D6' || ch == U'\u00DC';
+        if (codePage == 1250) {
+            return !MixesCentralLanguages(s.byteCounts);
         }
-        return !(tilde && umlaut);
+        if (codePage == 1252) {
+            return !MixesWesternLanguages(s.byteCounts);
+        }
+        return true;
     };
 
     const std::string* const names[] = {&uchardetAnswer, &icuTop};
@@ -1002,9 +1096,83 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
             }
         }
     }
-    if (answer == 0 && hinted != 0 && checkOf(hinted).strong &&
+    // ISO-8859-2 holds the Central European letters elsewhere than 1250:
+    // without a detector to tell them apart, where it reads the table as
+    // plausibly, and otherwise, 1250 is not told.
+    std::optional<bool> isoRival;
+    auto heldByIso = [&](int codePage) {
+        if (codePage != 1250 || !(uchardetAnswer.empty() && icuTop.empty())) {
+            return false;
+        }
+        if (!isoRival) {
+            const std::optional<Charset> iso = CharsetByName("ISO-8859-2");
+            isoRival = !ReadAlike({1250, kIso88592}, s.byteCounts) && iso &&
+                       FitsScript(1250, ProfileOf(sample, *iso), sample);
+        }
+        return *isoRival;
+    };
+    // Without proposals (no detectors, as on Windows), every code page the
+    // detector names is one, and the Latin ones it does not name are rivals.
+    const bool ownChecks = uchardetAnswer.empty() && icuTop.empty();
+    if (ownChecks) {
+        // The single-byte pages first: where a few bytes fit both, a pair
+        // of them is likelier one character of a Latin page than a Han
+        // character (the likeliest set shows the names and cuts them).
+        for (int codePage : kSingleBytePages) {
+            addTie(codePage);
+        }
+        for (int codePage : kOtherLatinPages) {
+            addTie(codePage);
+        }
+        for (int codePage : kDoubleBytePages) {
+            addTie(codePage);
+        }
+        // What the table's characters do not settle is no candidate; of the
+        // rest, one with enough characters to go by that fits alone is the
+        // answer (the others stay for the likeliest sets).
+        std::erase_if(ties, [&](int codePage) { return !settled(codePage); });
+        std::vector<int> strong = ties;
+        std::erase_if(strong, [&](int codePage) { return !checkOf(codePage).strong; });
+        if (strong.size() == 1 && IsMeasured(strong.front()) && !heldByIso(strong.front())) {
+            answer = strong.front();
+        }
+    }
+    // The hint picks only a code page measured to be found right, whose
+    // characters are settled.
+    if (answer == 0 && hinted != 0 && IsMeasured(hinted) && checkOf(hinted).strong &&
+        settled(hinted) && !heldByIso(hinted) &&
         std::find(ties.begin(), ties.end(), hinted) != ties.end()) {
         answer = hinted;
+    }
+    // Where the code pages that fit the table are Latin ones that read every
+    // byte of it alike (München, Köln and Süd in 1250, 1252 and 1257), its
+    // text is known whichever is named: the locale's, else the first of
+    // kSameTextOrder.
+    if (answer == 0 && !checkOf(kMacRoman).fits) {
+        std::vector<int> fitting;
+        for (int codePage : kDoubleBytePages) {
+            if (fits(codePage)) {
+                fitting.push_back(codePage);
+            }
+        }
+        const bool doubleByte = !fitting.empty();
+        for (int codePage : kSameTextOrder) {
+            if (fits(codePage)) {
+                fitting.push_back(codePage);
+            }
+        }
+        for (int codePage : {1251, 1253}) {
+            if (fits(codePage)) {
+                fitting.push_back(codePage);
+            }
+        }
+        if (!doubleByte && fitting.size() >= 2 && ReadAlike(fitting, s.byteCounts)) {
+            answer = std::find(fitting.begin(), fitting.end(), hinted) != fitting.end() &&
+                             !heldByIso(hinted)
+                         ? hinted
+                         : fitting.front();
+            answer = heldByIso(answer) ? 0 : answer;
+        }
     }
     if (answer == 0 && crOnlyLineEnds && ties.empty() && checkOf(kMacRoman).fits &&
         checkOf(kMacRoman).strong && !checkOf(1252).fits && !checkOf(1250).fits) {
@@ -1025,7 +1193,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // valid); any other kept code page when it is valid.
     auto addCodePage = [&](int codePage, bool validEnough) {
         const bool macRoman = codePage == kMacRoman;
-        if (codePage == 0 || ConverterOf(codePage) == nullptr ||
+        if (codePage == 0 || charsets::TableFor(codePage) == nullptr ||
             (!allowed(codePage) && !macRoman)) {
             return;
         }
@@ -1075,7 +1243,9 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     decision.charset.convert = false;
     decision.charset.cut = CutRule::SingleByte;
     if (!likely.empty()) {
-        decision.charset.icuName = likely.front().icuName;
+        decision.charset.codePage = likely.front().codePage;
+        decision.charset.decoding = likely.front().decoding;
+        decision.charset.systemName = likely.front().systemName;
         if (!likely.front().convert) {
             decision.charset.cut = likely.front().cut;
         }

@@ -1,34 +1,9 @@
 #include "LineReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace varnoke {
-namespace {
-
-TableIdentity IdentityFrom(const struct stat& info) {
-    TableIdentity identity;
-    identity.device = static_cast<std::uint64_t>(info.st_dev);
-    identity.inode = static_cast<std::uint64_t>(info.st_ino);
-    identity.size = static_cast<std::uint64_t>(info.st_size);
-    identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    return identity;
-}
-
-} // namespace
-
-TableIdentity IdentityOf(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return {};
-    }
-    return IdentityFrom(info);
-}
 
 LineReader::~LineReader() {
     Close();
@@ -39,21 +14,17 @@ bool LineReader::Open(const std::string& path, const FileOps& ops) {
     if (!ops.Allows(FileOp::Open, path)) {
         return false;
     }
-    // Non-blocking, so that a FIFO given as the input cannot hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    sys::NativeFile fd = sys::kNoFile;
+    if (sys::OpenForReading(path, fd) != sys::Error::None) {
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (sys::IdentityOf(fd, identity_) != sys::Error::None) {
+        sys::Close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     ops_ = &ops;
     path_ = path;
-    identity_ = IdentityFrom(info);
     raw_ = std::make_unique<char[]>(kBlock);
     return Rewind(TextLayout{});
 }
@@ -71,45 +42,40 @@ bool LineReader::Rewind(const TextLayout& layout) {
 }
 
 void LineReader::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd_ != sys::kNoFile) {
+        sys::Close(fd_);
+        fd_ = sys::kNoFile;
     }
 }
 
 bool LineReader::Unchanged() const {
-    struct stat named {};
-    return fd_ >= 0 && IdentityOf(fd_) == identity_ && ::stat(path_.c_str(), &named) == 0 &&
-           static_cast<std::uint64_t>(named.st_dev) == identity_.device &&
-           static_cast<std::uint64_t>(named.st_ino) == identity_.inode;
+    TableIdentity open;
+    TableIdentity named;
+    return fd_ != sys::kNoFile && sys::IdentityOf(fd_, open) == sys::Error::None &&
+           open == identity_ && sys::IdentityAt(path_, named) == sys::Error::None &&
+           named.device == identity_.device && named.inode == identity_.inode;
 }
 
-ssize_t LineReader::ReadAt(char* into, std::size_t size, std::uint64_t offset) {
-    for (;;) {
-        if (!ops_->Allows(FileOp::Read, path_)) {
-            errno = EIO; // as the system would fail it
-            return -1;
-        }
-        ssize_t read = ::pread(fd_, into, size, static_cast<off_t>(offset));
-        if (read > 0 && ops_->Fails(FileOp::Read, path_)) {
-            errno = EIO;
-            read = -1;
-        }
-        if (read >= 0 || errno != EINTR) {
-            return read;
-        }
+bool LineReader::ReadAt(char* into, std::size_t size, std::uint64_t offset, std::size_t& got) {
+    got = 0;
+    if (!ops_->Allows(FileOp::Read, path_)) {
+        return false; // as the system would fail it
     }
+    if (sys::ReadAt(fd_, into, size, offset, got) != sys::Error::None) {
+        return false;
+    }
+    return got == 0 || !ops_->Fails(FileOp::Read, path_);
 }
 
 bool LineReader::ReadStart(std::size_t size, std::string& start) {
     start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(size, identity_.size)), '\0');
     std::size_t done = 0;
     while (done < start.size()) {
-        const ssize_t read = ReadAt(start.data() + done, start.size() - done, done);
-        if (read <= 0) {
+        std::size_t read = 0;
+        if (!ReadAt(start.data() + done, start.size() - done, done, read) || read == 0) {
             return false;
         }
-        done += static_cast<std::size_t>(read);
+        done += read;
     }
     return true;
 }
@@ -121,12 +87,11 @@ bool LineReader::ReadRaw(char* into, std::size_t& got) {
     }
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, identity_.size - offset_));
-    const ssize_t read = ReadAt(into, wanted, offset_);
-    if (read <= 0) {
+    if (!ReadAt(into, wanted, offset_, got) || got == 0) {
         // A read error, or the file has become shorter than it was.
+        got = 0;
         return false;
     }
-    got = static_cast<std::size_t>(read);
     offset_ += got;
     return true;
 }
@@ -168,7 +133,7 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
-    if (fd_ < 0) {
+    if (fd_ == sys::kNoFile) {
         return false;
     }
     carry_.clear();

@@ -18,10 +18,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include <varnoke/engine.h>
 #include <varnoke/fileops.h>
+
+#include "SysFile.h"
 
 namespace varnoke {
 
@@ -89,12 +90,12 @@ private:
     bool Fill();
     bool ReadRaw(char* into, std::size_t& got);
     // One read of the file at `offset`, asking the file seam first and
-    // after; -1 (errno set) when it fails.
-    ssize_t ReadAt(char* into, std::size_t size, std::uint64_t offset);
+    // after; false when it fails.
+    bool ReadAt(char* into, std::size_t size, std::uint64_t offset, std::size_t& got);
 
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-    int fd_ = -1;
+    sys::NativeFile fd_ = sys::kNoFile;
     const FileOps* ops_ = nullptr;
     std::string path_;
     TableIdentity identity_;
@@ -111,8 +112,5 @@ private:
     std::string carry_; // a line that runs over the end of the block
     std::uint64_t offset_ = 0;
 };
-
-// The identity of the file open at `fd`.
-TableIdentity IdentityOf(int fd);
 
 } // namespace varnoke

@@ -1,12 +1,8 @@
 #include "OutputSet.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <varnoke/paths.h>
+
+#include "SysInfo.h"
 
 namespace varnoke {
 namespace {
@@ -18,14 +14,7 @@ std::string RandomSuffix() {
     static constexpr char kAlphabet[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6];
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        static unsigned counter = 0;
-        const auto seed = static_cast<unsigned long>(std::time(nullptr)) ^
-                          (static_cast<unsigned long>(::getpid()) << 16) ^ ++counter;
-        for (std::size_t i = 0; i < sizeof bytes; ++i) {
-            bytes[i] = static_cast<unsigned char>(seed >> (5 * i));
-        }
-    }
+    sys::RandomBytes(bytes, sizeof bytes);
     std::string suffix;
     for (unsigned char byte : bytes) {
         suffix.push_back(kAlphabet[byte % (sizeof kAlphabet - 1)]);
@@ -39,31 +28,20 @@ constexpr int kNameTries = 100;
 } // namespace
 
 OutputSet::OutputSet(const std::string& base, const FileOps& ops) : ops_(ops) {
-    const std::size_t slash = base.rfind('/');
-    if (slash == std::string::npos) {
-        folder_ = ".";
-        leaf_ = base;
-    } else {
-        folder_ = slash == 0 ? std::string("/") : base.substr(0, slash);
-        leaf_ = base.substr(slash + 1);
-    }
-    for (int i = 0; i < kSetFileCount; ++i) {
-        names_[static_cast<std::size_t>(i)] = base + kExtensions[i];
+    PathParts parts = SplitPath(base);
+    folderPath_ = std::move(parts.folder);
+    leaf_ = std::move(parts.leaf);
+    for (std::size_t i = 0; i < kSetFileCount; ++i) {
+        names_[i] = base + kExtensions[i];
     }
     unnamed_ = !ops.namedTemporaries;
 }
 
 OutputSet::~OutputSet() {
     for (File& file : files_) {
-        if (file.fd >= 0) {
-            if (!file.temporary.empty()) {
-                ::unlinkat(folderFd_, file.temporary.c_str(), 0);
-            }
-            ::close(file.fd);
+        if (file.fd != sys::kNoFile) {
+            folder_.Discard(file.fd, file.temporary);
         }
-    }
-    if (folderFd_ >= 0) {
-        ::close(folderFd_);
     }
 }
 
@@ -76,17 +54,8 @@ std::optional<SetFile> OutputSet::LibraryFile(std::string_view path) const {
     return std::nullopt;
 }
 
-bool OutputSet::OpenFolder() {
-    folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0) {
-        return false;
-    }
-    // An unnamed file is named through its /proc entry; without /proc it
-    // could never be named.
-    if (unnamed_ && ::access("/proc/self/fd", X_OK) != 0) {
-        unnamed_ = false;
-    }
-    return true;
+std::string OutputSet::Leaf(SetFile file) const {
+    return leaf_ + kExtensions[Index(file)];
 }
 
 std::string OutputSet::TemporaryName(SetFile file) const {
@@ -96,199 +65,132 @@ std::string OutputSet::TemporaryName(SetFile file) const {
     return "." + leaf_.substr(0, 200) + kExtensions[Index(file)] + "-" + RandomSuffix();
 }
 
-int OutputSet::MakeFile(SetFile file) {
+sys::NativeFile OutputSet::MakeFile(SetFile file) {
     if (!ops_.Allows(FileOp::Create, Name(file))) {
-        errno = EIO;
-        return -1;
+        return sys::kNoFile;
     }
-    if (folderFd_ < 0 && !OpenFolder()) {
-        return -1;
+    if (!folder_.IsOpen() && folder_.Open(folderPath_) != sys::Error::None) {
+        return sys::kNoFile;
     }
     File& made = files_[Index(file)];
-    int fd = -1;
+    sys::NativeFile fd = sys::kNoFile;
     if (unnamed_) {
-        fd = ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        const sys::Error error = folder_.MakeUnnamed(fd);
+        if (error == sys::Error::Unsupported) {
             unnamed_ = false; // this file system has no unnamed files
-        } else if (fd < 0) {
-            return -1;
+        } else if (error != sys::Error::None) {
+            return sys::kNoFile;
         }
     }
-    if (fd < 0) {
-        for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-            std::string name = TemporaryName(file);
-            fd = ::openat(folderFd_, name.c_str(),
-                          O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                made.temporary = std::move(name);
-            } else if (errno != EEXIST) {
-                return -1;
-            }
+    for (int tries = 0; fd == sys::kNoFile && tries < kNameTries; ++tries) {
+        std::string name = TemporaryName(file);
+        const sys::Error error = folder_.MakeTemporary(name, fd);
+        if (error == sys::Error::None) {
+            made.temporary = std::move(name);
+        } else if (error != sys::Error::Exists) {
+            return sys::kNoFile;
         }
-        if (fd < 0) {
-            return -1;
-        }
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        if (!made.temporary.empty()) {
-            ::unlinkat(folderFd_, made.temporary.c_str(), 0);
-            made.temporary.clear();
-        }
-        ::close(fd);
-        errno = error;
-        return -1;
     }
     made.fd = fd;
-    made.device = info.st_dev;
-    made.inode = info.st_ino;
     return fd;
 }
 
-int OutputSet::Make(SetFile file) {
+sys::NativeFile OutputSet::Make(SetFile file) {
     const File& made = files_[Index(file)];
-    if (made.fd < 0) {
+    if (made.fd == sys::kNoFile) {
         return MakeFile(file);
     }
-    return ::ftruncate(made.fd, 0) == 0 ? made.fd : -1;
-}
-
-int OutputSet::Descriptor(SetFile file) const {
-    const int fd = files_[Index(file)].fd;
-    if (fd < 0) {
-        errno = ENOENT;
-    }
-    return fd;
+    return sys::Truncate(made.fd, 0) == sys::Error::None ? made.fd : sys::kNoFile;
 }
 
 void OutputSet::Drop(SetFile file) {
     File& made = files_[Index(file)];
-    if (made.fd >= 0) {
-        if (!made.temporary.empty()) {
-            ::unlinkat(folderFd_, made.temporary.c_str(), 0);
-        }
-        ::close(made.fd);
+    if (made.fd != sys::kNoFile) {
+        folder_.Discard(made.fd, made.temporary);
     }
     made = File{};
 }
 
-bool OutputSet::LinkFromDescriptor(int fd, const std::string& name) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, path, folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-bool OutputSet::TakeName(SetFile file, bool replace) {
+sys::Error OutputSet::TakeName(SetFile file, bool replace) {
     if (!ops_.Allows(FileOp::Publish, Name(file))) {
-        errno = EIO;
-        return false;
+        return sys::Error::Other;
     }
     File& made = files_[Index(file)];
-    const std::string leaf = leaf_ + kExtensions[Index(file)];
+    const std::string leaf = Leaf(file);
+    sys::Error error = sys::Error::None;
     if (made.temporary.empty()) {
         if (!replace) {
-            made.published = LinkFromDescriptor(made.fd, leaf);
-            return made.published;
-        }
-        // A link under a temporary name first, then a rename over the
-        // name: what stood there is replaced, never written through.
-        std::string temporary;
-        bool linked = false;
-        for (int tries = 0; !linked && tries < kNameTries; ++tries) {
-            temporary = TemporaryName(file);
-            linked = LinkFromDescriptor(made.fd, temporary);
-            if (!linked && errno != EEXIST) {
-                return false;
+            error = folder_.Link(made.fd, leaf);
+        } else {
+            // A link under a temporary name first, then a rename over the
+            // name: what stood there is replaced, never written through.
+            std::string temporary;
+            error = sys::Error::Exists;
+            for (int tries = 0; error == sys::Error::Exists && tries < kNameTries; ++tries) {
+                temporary = TemporaryName(file);
+                error = folder_.Link(made.fd, temporary);
+            }
+            if (error != sys::Error::None) {
+                return error;
+            }
+            error = folder_.Rename(made.fd, temporary, leaf, true, !ops_.noLinks);
+            if (error != sys::Error::None) {
+                folder_.Remove(temporary);
             }
         }
-        if (!linked) {
-            return false;
-        }
-        if (::renameat(folderFd_, temporary.c_str(), folderFd_, leaf.c_str()) != 0) {
-            const int error = errno;
-            ::unlinkat(folderFd_, temporary.c_str(), 0);
-            errno = error;
-            return false;
-        }
-        made.published = true;
-        return true;
-    }
-
-    const char* temporary = made.temporary.c_str();
-    bool named = false;
-    if (replace) {
-        named = ::renameat(folderFd_, temporary, folderFd_, leaf.c_str()) == 0;
-    } else if (!ops_.noLinks && ::linkat(folderFd_, temporary, folderFd_, leaf.c_str(), 0) == 0) {
-        ::unlinkat(folderFd_, temporary, 0);
-        named = true;
-    } else if (ops_.noLinks || errno == EPERM || errno == EOPNOTSUPP) {
-        // No hard links here: rename, still without replacing.
-        named = ::renameat2(folderFd_, temporary, folderFd_, leaf.c_str(), RENAME_NOREPLACE) == 0;
-        if (!named && errno == EINVAL) {
-            // Nor a rename that refuses to replace: take the name only
-            // where it is free.
-            struct stat info {};
-            if (::fstatat(folderFd_, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-                errno = EEXIST;
-            } else {
-                named = ::renameat(folderFd_, temporary, folderFd_, leaf.c_str()) == 0;
-            }
+    } else {
+        error = folder_.Rename(made.fd, made.temporary, leaf, replace, !ops_.noLinks);
+        if (error == sys::Error::None) {
+            made.temporary.clear();
         }
     }
-    if (named) {
-        made.temporary.clear();
-        made.published = true;
+    made.published = error == sys::Error::None;
+    if (error == sys::Error::Busy) {
+        busy_ = Name(file);
     }
-    return named;
+    return error;
 }
 
 OutputSet::Publication OutputSet::PublishSet() {
-    const auto failed = [this] {
-        const int error = errno;
+    const auto failed = [this](sys::Error error) {
         Withdraw();
-        errno = error;
-        return error == EEXIST ? Publication::NameTaken : Publication::Failed;
+        switch (error) {
+        case sys::Error::Exists:
+            return Publication::NameTaken;
+        case sys::Error::Busy:
+            return Publication::Busy;
+        default:
+            return Publication::Failed;
+        }
     };
-    if (!TakeName(SetFile::Dbf, false)) {
-        return failed();
+    if (const sys::Error error = TakeName(SetFile::Dbf, false); error != sys::Error::None) {
+        return failed(error);
     }
     for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Prj}) {
         if (Has(file)) {
-            if (!TakeName(file, true)) {
-                if (errno == EEXIST) {
-                    errno = EIO; // only the .dbf and .shp names are taken without replacing
-                }
-                return failed();
+            if (const sys::Error error = TakeName(file, true); error != sys::Error::None) {
+                // Only the .dbf and .shp names are taken without replacing.
+                return failed(error == sys::Error::Exists ? sys::Error::Other : error);
             }
         } else if (file == SetFile::Cpg) {
-            const std::string leaf = leaf_ + kExtensions[Index(file)];
-            ::unlinkat(folderFd_, leaf.c_str(), 0);
+            folder_.Remove(Leaf(file));
         }
     }
-    if (!TakeName(SetFile::Shp, false)) {
-        return failed();
+    if (const sys::Error error = TakeName(SetFile::Shp, false); error != sys::Error::None) {
+        return failed(error);
     }
     return Publication::Done;
 }
 
 bool OutputSet::PublishLog() {
-    return Has(SetFile::Log) && TakeName(SetFile::Log, true);
-}
-
-bool OutputSet::IsOurs(SetFile file, const std::string& leaf) const {
-    const File& made = files_[Index(file)];
-    struct stat info {};
-    return made.fd >= 0 && ::fstatat(folderFd_, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           info.st_dev == made.device && info.st_ino == made.inode;
+    return Has(SetFile::Log) && TakeName(SetFile::Log, true) == sys::Error::None;
 }
 
 void OutputSet::Withdraw() {
     for (SetFile file : {SetFile::Shp, SetFile::Shx, SetFile::Dbf, SetFile::Cpg, SetFile::Prj}) {
         File& made = files_[Index(file)];
-        const std::string leaf = leaf_ + kExtensions[Index(file)];
-        if (made.published && IsOurs(file, leaf)) {
-            ::unlinkat(folderFd_, leaf.c_str(), 0);
+        if (made.published && made.fd != sys::kNoFile) {
+            folder_.RemoveIfSame(made.fd, Leaf(file));
         }
         made.published = false;
     }

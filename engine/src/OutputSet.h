@@ -16,9 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include <varnoke/fileops.h>
+
+#include "SysFolder.h"
 
 namespace varnoke {
 
@@ -41,54 +42,56 @@ public:
     std::optional<SetFile> LibraryFile(std::string_view path) const;
 
     // The run's file for `file`, made empty: made when first asked for,
-    // emptied when asked again. -1 (errno set) when it cannot be made.
-    int Make(SetFile file);
-    // The file made for `file`; -1 (errno ENOENT) when none was made.
-    int Descriptor(SetFile file) const;
+    // emptied when asked again. kNoFile when it cannot be made.
+    sys::NativeFile Make(SetFile file);
+    // The file made for `file`; kNoFile when none was made.
+    sys::NativeFile Descriptor(SetFile file) const { return files_[Index(file)].fd; }
     // The set is to have no such file: what was made for it goes.
     void Drop(SetFile file);
-    bool Has(SetFile file) const { return files_[Index(file)].fd >= 0; }
+    bool Has(SetFile file) const { return files_[Index(file)].fd != sys::kNoFile; }
 
     enum class Publication {
         Done,
         NameTaken, // a .dbf or .shp of that name came first: nothing was taken
-        Failed,    // errno says why; every name taken was given back
+        Busy,   // another program holds the file BusyName() names: every name taken was given back
+        Failed, // every name taken was given back
     };
     // Publishes the set's files (not the log). Where the set has no .cpg,
     // an older base.cpg is removed, as it would speak for another table.
     Publication PublishSet();
-    // Publishes the log, replacing an older one. False (errno) on failure.
+    // Publishes the log, replacing an older one. False on failure.
     bool PublishLog();
+    // The name a replacing rename could not take because another program
+    // held the file there (Publication::Busy, or PublishLog failing); empty
+    // when none was held.
+    const std::string& BusyName() const { return busy_; }
     // Removes the names PublishSet took, where they still name this run's
     // files.
     void Withdraw();
 
 private:
     struct File {
-        int fd = -1;
+        sys::NativeFile fd = sys::kNoFile;
         std::string temporary; // its name while unpublished, when it has one
         bool published = false;
-        dev_t device = 0;
-        ino_t inode = 0;
     };
 
-    static int Index(SetFile file) { return static_cast<int>(file); }
-    bool OpenFolder();
-    int MakeFile(SetFile file);
+    static std::size_t Index(SetFile file) { return static_cast<std::size_t>(file); }
+    sys::NativeFile MakeFile(SetFile file);
     std::string TemporaryName(SetFile file) const;
-    // Gives the file a name; `replace` says whether an older file of that
-    // name is replaced or makes it fail with EEXIST.
-    bool TakeName(SetFile file, bool replace);
-    bool LinkFromDescriptor(int fd, const std::string& name);
-    bool IsOurs(SetFile file, const std::string& leaf) const;
+    std::string Leaf(SetFile file) const;
+    // Gives the file its name; `replace` says whether an older file of that
+    // name is replaced or makes it fail with Exists.
+    sys::Error TakeName(SetFile file, bool replace);
 
     const FileOps& ops_;
-    std::string folder_; // the folder part of the base ("." when none)
-    std::string leaf_;   // the base's last component, possibly empty
+    std::string folderPath_; // the folder part of the base ("." when none)
+    std::string leaf_;       // the base's last component, possibly empty
     std::array<std::string, kSetFileCount> names_;
     std::array<File, kSetFileCount> files_;
-    int folderFd_ = -1;
-    bool unnamed_ = true; // O_TMPFILE works here
+    sys::Folder folder_;
+    bool unnamed_ = true; // files can be made without a name here
+    std::string busy_;
 };
 
 } // namespace varnoke

@@ -104,7 +104,7 @@ bool LooksBinary(std::string_view bytes) {
 }
 
 std::string LanguageOf(const TextOptions& options) {
-    return options.language ? *options.language : LanguageHintFromEnvironment();
+    return options.language ? *options.language : SystemLanguageHint();
 }
 
 bool TableDecoder::Use(const Charset& charset, InvalidBytes invalid) {

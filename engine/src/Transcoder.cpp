@@ -1,158 +1,212 @@
-// Converting a table's bytes to UTF-8: ICU decodes into a fixed buffer of
-// UTF-16 code units, which are encoded to UTF-8 here.
+// Converting a table's bytes to UTF-8: UTF-8, UTF-16 and UTF-32 by code of
+// their own, the embedded sets by their tables, any other set (Linux) by the
+// system's converter.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include <unicode/ucnv.h>
-
 #include "Charset.h"
 #include "CharsetTables.h"
+#include "SystemCharsets.h"
 
 namespace varnoke {
 
 namespace {
 
-// Encodes UTF-16 code units as UTF-8, a high surrogate at the end of one
-// buffer waiting for its low surrogate at the start of the next.
-class Utf8Writer {
-public:
-    // `replaceUndefined`: code points a kept code page leaves undefined or to
-    // the user come out as U+FFFD.
-    explicit Utf8Writer(bool replaceUndefined = false) : replaceUndefined_(replaceUndefined) {}
-
-    void Write(const UChar* units, std::size_t count, std::string& out) {
-        // At most 3 bytes per unit (a pair of 2 units is 4 bytes).
-        const std::size_t start = out.size();
-        out.resize(start + count * 3 + 4);
-        char* p = out.data() + start;
-        for (std::size_t i = 0; i < count; ++i) {
-            // Runs of ASCII, four units at a time.
-            while (high_ == 0 && count - i >= 4 &&
-                   (units[i] | units[i + 1] | units[i + 2] | units[i + 3]) < 0x80) {
-                p[0] = static_cast<char>(units[i]);
-                p[1] = static_cast<char>(units[i + 1]);
-                p[2] = static_cast<char>(units[i + 2]);
-                p[3] = static_cast<char>(units[i + 3]);
-                p += 4;
-                i += 4;
-            }
-            if (i == count) {
-                break;
-            }
-            std::uint32_t c = units[i];
-            if (c < 0x80) {
-                *p++ = static_cast<char>(c);
-                continue;
-            }
-            if (high_ != 0) {
-                if (c >= 0xDC00 && c <= 0xDFFF) {
-                    c = 0x10000 + ((high_ - 0xD800u) << 10) + (c - 0xDC00u);
-                    high_ = 0;
-                    p = Put(c, p);
-                    continue;
-                }
-                p = Put(0xFFFD, p); // a high surrogate alone
-                high_ = 0;
-            }
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                high_ = static_cast<UChar>(c);
-                continue;
-            }
-            if (c >= 0xDC00 && c <= 0xDFFF) {
-                c = 0xFFFD; // a low surrogate alone
-            }
-            if (replaceUndefined_ && charsets::IsUndefinedInCodePage(c)) {
-                c = 0xFFFD;
-            }
-            p = Put(c, p);
-        }
-        out.resize(static_cast<std::size_t>(p - out.data()));
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
 
-    void Finish(std::string& out) {
-        if (high_ != 0) {
-            char bytes[4];
-            out.append(bytes, static_cast<std::size_t>(Put(0xFFFD, bytes) - bytes));
-            high_ = 0;
-        }
-    }
-
-private:
-    static char* Put(std::uint32_t c, char* p) {
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return p;
-    }
-
-    bool replaceUndefined_;
-    UChar high_ = 0;
+// One step of decoding: a character, an invalid sequence, or the start of a
+// character whose other bytes are still to come.
+struct Step {
+    enum Kind { Character, Invalid, More } kind;
+    char32_t c;
+    std::size_t length; // the bytes it takes
 };
 
-constexpr std::ptrdiff_t kAllValid = charsets::CodePageTable::kAllValid;
+constexpr char32_t kReplacement = 0xFFFD;
 
-// Where the first invalid character of `in` starts, by the kept code page's
-// own table (which, unlike ICU's, refuses the bytes left undefined or to the
-// user): an offset into `in`, -1 for a lead byte at the end of the bytes
-// before, or kAllValid. `pending` carries a lead byte from one call to the
-// next; with `last`, one left at the end is invalid.
-std::ptrdiff_t FirstInvalid(std::string_view in, const charsets::CodePageTable& table,
-                            unsigned char& pending, bool last) {
-    const std::ptrdiff_t refused =
-        table.FirstInvalid(reinterpret_cast<const unsigned char*>(in.data()), in.size(), pending);
-    if (refused == kAllValid && last && pending != 0) {
-        return in.empty() ? -1 : static_cast<std::ptrdiff_t>(in.size()) - 1;
+Step Utf8Step(const unsigned char* p, std::size_t n, bool atEnd) {
+    const unsigned char b = p[0];
+    std::size_t length = 0;
+    char32_t c = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2, c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3, c = b & 0x0F;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4, c = b & 0x07;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {Step::Invalid, 0, 1};
     }
-    return refused;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == n) {
+            return atEnd ? Step{Step::Invalid, 0, i} : Step{Step::More, 0, 0};
+        }
+        const unsigned char t = p[i];
+        if (t < (i == 1 ? low : 0x80) || t > (i == 1 ? high : 0xBF)) {
+            return {Step::Invalid, 0, i};
+        }
+        c = c << 6 | (t & 0x3F);
+    }
+    return {Step::Character, c, length};
+}
+
+Step Utf16Step(const unsigned char* p, std::size_t n, bool atEnd, bool little) {
+    auto unit = [&](std::size_t at) -> char32_t {
+        return little ? p[at] | p[at + 1] << 8 : p[at] << 8 | p[at + 1];
+    };
+    if (n < 2) {
+        return atEnd ? Step{Step::Invalid, 0, n} : Step{Step::More, 0, 0};
+    }
+    const char32_t u = unit(0);
+    if (u >= 0xDC00 && u <= 0xDFFF) {
+        return {Step::Invalid, 0, 2}; // a low surrogate alone
+    }
+    if (u < 0xD800 || u > 0xDBFF) {
+        return {Step::Character, u, 2};
+    }
+    if (n < 4) {
+        return atEnd ? Step{Step::Invalid, 0, 2} : Step{Step::More, 0, 0};
+    }
+    const char32_t v = unit(2);
+    if (v < 0xDC00 || v > 0xDFFF) {
+        return {Step::Invalid, 0, 2}; // a high surrogate alone
+    }
+    return {Step::Character, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), 4};
+}
+
+Step Utf32Step(const unsigned char* p, std::size_t n, bool atEnd, bool little) {
+    if (n < 4) {
+        return atEnd ? Step{Step::Invalid, 0, n} : Step{Step::More, 0, 0};
+    }
+    const char32_t c = little ? static_cast<char32_t>(p[0] | p[1] << 8 | p[2] << 16) |
+                                    static_cast<char32_t>(p[3]) << 24
+                              : static_cast<char32_t>(p[3] | p[2] << 8 | p[1] << 16) |
+                                    static_cast<char32_t>(p[0]) << 24;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return {Step::Invalid, 0, 4};
+    }
+    return {Step::Character, c, 4};
+}
+
+Step TableStep(const unsigned char* p, std::size_t n, bool atEnd,
+               const charsets::CodePageTable& table) {
+    const unsigned char b = p[0];
+    switch (table.bytes[b]) {
+    case charsets::ByteKind::Single:
+        return {Step::Character, table.characters[b], 1};
+    case charsets::ByteKind::Invalid:
+        return {Step::Invalid, 0, 1};
+    case charsets::ByteKind::Lead:
+        break;
+    }
+    if (n < 2) {
+        return atEnd ? Step{Step::Invalid, 0, 1} : Step{Step::More, 0, 0};
+    }
+    const unsigned char trail = p[1];
+    if (table.PairValid(b, trail)) {
+        return {Step::Character, table.PairCharacter(b, trail), 2};
+    }
+    // A trail byte no pair takes is read again on its own.
+    const bool trailLike = trail >= 0x40 && trail != 0x7F && trail != 0xFF;
+    return {Step::Invalid, 0, trailLike ? 2u : 1u};
 }
 
 } // namespace
 
 struct Utf8Transcoder::State {
-    UConverter* converter = nullptr;
-    InvalidBytes invalid = InvalidBytes::Fail;
-    Utf8Writer writer;
-    std::array<UChar, 16384> units{};
-    bool failed = false;
-    bool markChecked = false;
-    std::string head; // the first output bytes, until a mark can be told
-    std::uint64_t consumed = 0;
-    std::uint64_t invalidOffset = 0;
-    // A kept code page, checked by its own table.
+    Decoding decoding = Decoding::None;
     const charsets::CodePageTable* table = nullptr;
-    unsigned char pendingLead = 0;
+    system_charsets::SystemTranscoder system;
+    InvalidBytes invalid = InvalidBytes::Fail;
+    bool failed = false;
+    bool atStart = true;                    // no character given yet: a mark there is dropped
+    std::array<unsigned char, 8> pending{}; // the start of a character split between calls
+    std::size_t pendingCount = 0;
+    std::uint64_t consumed = 0; // the input bytes before `pending`
+    std::uint64_t invalidOffset = 0;
 
-    explicit State(bool replaceUndefined) : writer(replaceUndefined) {}
-    ~State() { ucnv_close(converter); }
+    Step Next(const unsigned char* p, std::size_t n, bool atEnd) const {
+        switch (decoding) {
+        case Decoding::Utf8:
+            return p[0] < 0x80 ? Step{Step::Character, p[0], 1} : Utf8Step(p, n, atEnd);
+        case Decoding::Utf16LE:
+            return Utf16Step(p, n, atEnd, true);
+        case Decoding::Utf16BE:
+            return Utf16Step(p, n, atEnd, false);
+        case Decoding::Utf32LE:
+            return Utf32Step(p, n, atEnd, true);
+        case Decoding::Utf32BE:
+            return Utf32Step(p, n, atEnd, false);
+        default:
+            return TableStep(p, n, atEnd, *table);
+        }
+    }
 
-    // Output goes through `head` until its first three bytes are known, so
-    // that a byte-order mark (U+FEFF, EF BB BF) can be dropped.
-    void Emit(const UChar* begin, std::size_t count, std::string& out, bool last) {
-        if (markChecked) {
-            writer.Write(begin, count, out);
-            return;
+    // Decodes the characters that start in the first `starts` of the `n`
+    // bytes at `p`, which start at input offset `offset`. Returns the bytes
+    // taken (fewer when a character is cut off at the end, or at an invalid
+    // sequence when failing).
+    std::size_t Decode(const unsigned char* p, std::size_t n, std::size_t starts, bool atEnd,
+                       std::uint64_t offset, std::string& out) {
+        std::size_t i = 0;
+        while (i < starts) {
+            if (p[i] < 0x80 && decoding != Decoding::Utf16LE && decoding != Decoding::Utf16BE &&
+                decoding != Decoding::Utf32LE && decoding != Decoding::Utf32BE &&
+                (decoding != Decoding::Table || table->bytes[p[i]] == charsets::ByteKind::Single)) {
+                // ASCII: the same character in every set of bytes, but for
+                // the IBM tables' control bytes.
+                const char32_t c = decoding == Decoding::Table ? table->characters[p[i]] : p[i];
+                out += static_cast<char>(c);
+                if (c >= 0x80) {
+                    out.pop_back();
+                    AppendUtf8(c, out);
+                }
+                atStart = false;
+                ++i;
+                continue;
+            }
+            const Step step = Next(p + i, n - i, atEnd);
+            if (step.kind == Step::More) {
+                return i;
+            }
+            if (step.kind == Step::Invalid) {
+                if (invalid == InvalidBytes::Fail) {
+                    failed = true;
+                    invalidOffset = offset + i;
+                    return i;
+                }
+                AppendUtf8(kReplacement, out);
+            } else if (!(atStart && step.c == 0xFEFF)) {
+                AppendUtf8(step.c, out);
+            }
+            atStart = false;
+            i += step.length;
         }
-        writer.Write(begin, count, head);
-        if (head.size() >= 3 || last) {
-            const std::size_t skip = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-            out.append(head, skip);
-            head.clear();
-            markChecked = true;
-        }
+        return i;
     }
 };
 
@@ -161,29 +215,26 @@ Utf8Transcoder::~Utf8Transcoder() = default;
 
 bool Utf8Transcoder::Open(const Charset& charset, InvalidBytes invalid) {
     state_.reset();
-    if (charset.icuName.empty()) {
-        return false;
-    }
-    const int keptPage = charsets::KeptPageOf(charset.icuName);
-    auto state = std::make_unique<State>(invalid == InvalidBytes::Substitute && keptPage != 0);
-    if (invalid == InvalidBytes::Fail && keptPage != 0) {
-        state->table = charsets::TableFor(keptPage);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    state->converter = ucnv_open(charset.icuName.c_str(), &status);
-    if (U_FAILURE(status)) {
-        return false;
-    }
-    if (invalid == InvalidBytes::Fail) {
-        ucnv_setToUCallBack(state->converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                            &status);
-    } else {
-        charsets::SetReplacementCallback(state->converter);
-    }
-    if (U_FAILURE(status)) {
-        return false;
-    }
+    auto state = std::make_unique<State>();
+    state->decoding = charset.decoding;
     state->invalid = invalid;
+    switch (charset.decoding) {
+    case Decoding::None:
+        return false;
+    case Decoding::Table:
+        state->table = charsets::TableOf(charset);
+        if (state->table == nullptr) {
+            return false;
+        }
+        break;
+    case Decoding::System:
+        if (!state->system.Open(charset.systemName, invalid == InvalidBytes::Substitute)) {
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
     state_ = std::move(state);
     return true;
 }
@@ -193,64 +244,57 @@ bool Utf8Transcoder::Convert(std::string_view in, std::string& out, bool last) {
         return false;
     }
     State& s = *state_;
-    // A kept code page: convert up to the first character its table refuses.
-    std::ptrdiff_t refused = kAllValid;
-    if (s.table != nullptr) {
-        refused = FirstInvalid(in, *s.table, s.pendingLead, last);
-        if (refused != kAllValid) {
-            in = in.substr(0, static_cast<std::size_t>(std::max<std::ptrdiff_t>(refused, 0)));
-            last = false;
-        }
-    }
-    const std::uint64_t start = s.consumed;
-    const char* source = in.data();
-    const char* const end = in.data() + in.size();
-    for (;;) {
-        UChar* target = s.units.data();
-        UErrorCode status = U_ZERO_ERROR;
-        const char* before = source;
-        ucnv_toUnicode(s.converter, &target, s.units.data() + s.units.size(), &source, end, nullptr,
-                       last, &status);
-        s.consumed += static_cast<std::uint64_t>(source - before);
-        const auto produced = static_cast<std::size_t>(target - s.units.data());
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            s.Emit(s.units.data(), produced, out, false);
-            continue;
-        }
-        if (U_FAILURE(status)) {
-            // The units before the invalid bytes are whole characters. The
-            // invalid bytes end where the converter stopped (UTF-16 and
-            // UTF-32 converters may have read a byte of the next unit).
-            s.Emit(s.units.data(), produced, out, true);
-            s.writer.Finish(out);
-            char bytes[32];
-            std::int8_t length = sizeof bytes;
-            UErrorCode ignored = U_ZERO_ERROR;
-            ucnv_getInvalidChars(s.converter, bytes, &length, &ignored);
-            const auto invalidLength = static_cast<std::uint64_t>(U_SUCCESS(ignored) ? length : 0);
-            std::uint64_t offset = s.consumed >= invalidLength ? s.consumed - invalidLength : 0;
-            const auto unit = static_cast<std::uint64_t>(ucnv_getMinCharSize(s.converter));
-            if (unit > 1) {
-                offset -= offset % unit;
-            }
-            s.invalidOffset = offset;
+    if (s.decoding == Decoding::System) {
+        if (!s.system.Convert(in, out, last)) {
             s.failed = true;
+            s.invalidOffset = s.system.InvalidOffset();
             return false;
-        }
-        if (refused != kAllValid) {
-            s.Emit(s.units.data(), produced, out, true);
-            s.writer.Finish(out);
-            s.invalidOffset =
-                static_cast<std::uint64_t>(static_cast<std::int64_t>(start) + refused);
-            s.failed = true;
-            return false;
-        }
-        s.Emit(s.units.data(), produced, out, last);
-        if (last) {
-            s.writer.Finish(out);
         }
         return true;
     }
+    out.reserve(out.size() + in.size() + in.size() / 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    std::size_t n = in.size();
+    // A character split at the end of the bytes before: complete it from the
+    // first bytes of these.
+    if (s.pendingCount > 0) {
+        std::array<unsigned char, 16> joined{};
+        std::memcpy(joined.data(), s.pending.data(), s.pendingCount);
+        const std::size_t borrowed = std::min(n, joined.size() - s.pendingCount);
+        if (borrowed > 0) {
+            std::memcpy(joined.data() + s.pendingCount, p, borrowed);
+        }
+        const std::size_t total = s.pendingCount + borrowed;
+        // Only the characters that start among the pending bytes.
+        const std::size_t taken =
+            s.Decode(joined.data(), total, s.pendingCount, last && borrowed == n, s.consumed, out);
+        if (s.failed) {
+            return false;
+        }
+        if (taken < s.pendingCount) {
+            // Still not whole: all of these bytes join the pending ones.
+            std::memmove(s.pending.data(), joined.data() + taken, total - taken);
+            s.consumed += taken;
+            s.pendingCount = total - taken;
+            return true;
+        }
+        const std::size_t skip = taken - s.pendingCount;
+        s.consumed += s.pendingCount;
+        s.pendingCount = 0;
+        p += skip;
+        n -= skip;
+        s.consumed += skip;
+    }
+    const std::size_t used = s.Decode(p, n, n, last, s.consumed, out);
+    if (s.failed) {
+        return false;
+    }
+    s.pendingCount = n - used;
+    if (s.pendingCount > 0) {
+        std::memcpy(s.pending.data(), p + used, s.pendingCount);
+    }
+    s.consumed += used;
+    return true;
 }
 
 bool Utf8Transcoder::Failed() const {
@@ -263,7 +307,7 @@ std::uint64_t Utf8Transcoder::InvalidOffset() const {
 
 std::string DecodeToUtf8(std::string_view bytes, const Charset& charset) {
     Charset decoding = charset;
-    if (decoding.icuName.empty()) {
+    if (decoding.decoding == Decoding::None) {
         decoding = Utf8Charset();
     }
     Utf8Transcoder transcoder;

@@ -29,13 +29,25 @@ const std::string kKoreanTable = kSeoul + "\tEAST\r\n"
 
 class CharsetOptionTest : public ConvertTest {};
 
+// The Windows build knows the sets it carries, and names them all.
+const std::string kCarriedSets =
+    "UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE, CP437, CP737, CP775, CP850, CP852, CP855, "
+    "CP857, CP860, CP861, CP862, CP863, CP865, CP866, CP869, CP874, CP932, CP936, CP949, CP950, "
+    "CP1250, CP1251, CP1252, CP1253, CP1254, CP1255, CP1256, CP1257, CP1258, MACINTOSH, KOI8-R, "
+    "KOI8-U, ISO-8859-1, ISO-8859-2, ISO-8859-3, ISO-8859-4, ISO-8859-5, ISO-8859-6, ISO-8859-7, "
+    "ISO-8859-8, ISO-8859-9, ISO-8859-13, ISO-8859-15";
+
 TEST_F(CharsetOptionTest, AnUnknownSetIsAUsageError) {
     Write("in.txt", Fixture("utf8.txt"));
     const ProcessResult run = Run({"--encoding", "NO-SUCH-SET", "-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "varnoke-convert: --encoding NO-SUCH-SET: not a character set this program "
-                       "knows; give one such as UTF-8, UTF-16LE, CP1252, CP949 or MACINTOSH\n"
-                       "Run with --help for more information.\n");
+                       "knows; " +
+                           (ConvertsOnWindows()
+                                ? "give one of " + kCarriedSets + ", or a code-page number"
+                                : std::string("give one such as UTF-8, UTF-16LE, CP1252, CP949 "
+                                              "or MACINTOSH")) +
+                           "\nRun with --help for more information.\n");
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
@@ -55,7 +67,14 @@ TEST_F(CharsetOptionTest, TheNamedSetIsWhatTheCpgSays) {
     EXPECT_EQ(ReadFile(Path("out.cpg")), "1252");
 }
 
+const std::vector<std::pair<const char*, std::string>> kAsItIs = {};
+const std::vector<std::pair<const char*, std::string>> kKoreanWindows = {{"LANG", "ko_KR.UTF-8"}};
+
 TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
+    // On a Korean Windows: its ANSI code page, 949, breaks the tie between
+    // the double-byte sets that the Windows build's detector cannot tell
+    // apart in so short a table. Wine takes the code page from LANG.
+    const EnvironmentScope korean(ConvertsOnWindows() ? kKoreanWindows : kAsItIs);
     Write("in.txt", kKoreanTable);
     const ProcessResult list = Run({"--list", "in.txt"});
     EXPECT_EQ(list.status, 0);
@@ -75,9 +94,17 @@ TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
     Write("out.cpg", "UTF-8");
     const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
+    // The Windows build, without ICU's and uchardet's proposals, names the
+    // single-byte pages that hold these bytes.
+    const std::string likely =
+        ConvertsOnWindows() ? "CP1250, CP1252 or CP1254" : "CP1252 or CP1250";
+    const std::string example = ConvertsOnWindows() ? "CP1250" : "CP1252";
     EXPECT_EQ(run.err, "varnoke-convert: the table's code page could not be told, so its bytes "
-                       "were kept and no .cpg was written; it is likely CP1252 or CP1250. Name the "
-                       "table's character set with --encoding, for example --encoding CP1252\n");
+                       "were kept and no .cpg was written; it is likely " +
+                           likely +
+                           ". Name the table's character set with --encoding, for example "
+                           "--encoding " +
+                           example + "\n");
     EXPECT_EQ(Listing(),
               (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf", "out.LOG"}));
     const ProcessResult quiet = Run({"-q", "-x", "EAST", "in.txt", "quiet.shp"});

@@ -1,5 +1,6 @@
 #include "ConvertProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,59 @@ extern char** environ;
 
 namespace varnoke::test {
 
+const std::vector<std::string>& ConvertCommand() {
+    static const std::vector<std::string> command = [] {
+        std::vector<std::string> words;
+        const char* given = std::getenv("VARNOKE_CONVERT_COMMAND");
+        const std::string_view text = given != nullptr ? given : "";
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            words.emplace_back(text.substr(at, end - at));
+            at = end;
+        }
+        if (words.empty()) {
+            words.emplace_back(VARNOKE_CONVERT);
+        }
+        return words;
+    }();
+    return command;
+}
+
+bool ConvertsOnWindows() {
+    for (const std::string& word : ConvertCommand()) {
+        if (word.ends_with(".exe")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+EnvironmentScope::EnvironmentScope(const std::vector<std::pair<const char*, std::string>>& values) {
+    for (const auto& [name, value] : values) {
+        const char* before = std::getenv(name);
+        saved_.emplace_back(name,
+                            before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+EnvironmentScope::~EnvironmentScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            ::setenv(it->first, it->second->c_str(), 1);
+        } else {
+            ::unsetenv(it->first);
+        }
+    }
+}
+
+std::string LogLine(const std::string& text) {
+    return text + (ConvertsOnWindows() ? "\r\n" : "\n");
+}
+
 void ConvertTest::SetUp() {
+    command = ConvertCommand();
     folder_.emplace("varnoke-cli");
     ASSERT_TRUE(folder_->Valid()) << "cannot make a temporary folder";
     root = folder_->Dir();
@@ -53,11 +106,11 @@ std::string ConvertTest::OgrInfo(const std::vector<std::string>& options,
 }
 
 int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd,
-                       int& pid) {
+                       int& pid, const char* controllingTerminal) {
     const std::string outPath = stdoutPath != nullptr ? stdoutPath : root + "/io/stdout";
     const std::string errPath = root + "/io/stderr";
 
-    std::vector<std::string> argv{VARNOKE_CONVERT};
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -67,10 +120,21 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (controllingTerminal != nullptr) {
+        // A session of its own, whose first terminal opened is its
+        // controlling one: the terminal's Ctrl-C interrupts the child.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, controllingTerminal, O_RDWR, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (stderrFd >= 0) {
+    if (controllingTerminal != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    } else if (stderrFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
@@ -79,8 +143,9 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     pid_t child = -1;
     const int failed =
-        posix_spawn(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+        posix_spawnp(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     pid = child;
     return failed;
 }
@@ -100,7 +165,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
     const std::string number = std::to_string(children_++);
     child.outPath = root + "/io/child" + number + ".out";
     child.errPath = root + "/io/child" + number + ".err";
-    std::vector<std::string> argv{VARNOKE_CONVERT};
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -130,7 +195,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
         // limit counts the program's own.
         ::close_range(3, ~0U, 0);
         limit(RLIMIT_NOFILE, limits.descriptors);
-        ::execv(pointers.front(), pointers.data());
+        ::execvp(pointers.front(), pointers.data());
         ::_exit(127);
     }
     EXPECT_GT(pid, 0) << "fork failed";
@@ -159,7 +224,7 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     ProcessResult result;
     int pid = -1;
     if (const int failed = Spawn(args, stdoutPath, -1, pid); failed != 0) {
-        ADD_FAILURE() << "could not start " << VARNOKE_CONVERT << ": error " << failed;
+        ADD_FAILURE() << "could not start " << command.front() << ": error " << failed;
         return result;
     }
     result.status = Wait(pid);
@@ -170,7 +235,8 @@ ProcessResult ConvertTest::Run(const std::vector<std::string>& args, const char*
     return result;
 }
 
-ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns) {
+ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, int columns,
+                                         std::string_view typeOnceDrawn) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -193,20 +259,27 @@ ProcessResult ConvertTest::RunOnTerminal(const std::vector<std::string>& args, i
     ::ioctl(terminal, TIOCSWINSZ, &size);
 
     int pid = -1;
-    const int failed = Spawn(args, nullptr, terminal, pid);
+    const std::string terminalName = ::ptsname(master);
+    const int failed =
+        Spawn(args, nullptr, terminal, pid, typeOnceDrawn.empty() ? nullptr : terminalName.c_str());
     ::close(terminal); // the child holds the only other end now
     if (failed != 0) {
-        ADD_FAILURE() << "could not start " << VARNOKE_CONVERT << ": error " << failed;
+        ADD_FAILURE() << "could not start " << command.front() << ": error " << failed;
         ::close(master);
         return result;
     }
     // Read until the child's end is closed (EIO), so that it never blocks
     // on a full terminal buffer.
     char buffer[4096];
+    bool typed = typeOnceDrawn.empty();
     for (;;) {
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.err.append(buffer, static_cast<std::size_t>(got));
+            if (!typed && result.err.find(" points") != std::string::npos) {
+                typed = ::write(master, typeOnceDrawn.data(), typeOnceDrawn.size()) ==
+                        static_cast<ssize_t>(typeOnceDrawn.size());
+            }
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,30 @@ struct Child {
     std::string errPath;
 };
 
+// The command that runs varnoke-convert: the program this suite was built
+// with, or the words of VARNOKE_CONVERT_COMMAND where it is set (split at
+// spaces), such as "wine build-windows/bin/varnoke-convert.exe" to run the
+// Windows build under Wine.
+const std::vector<std::string>& ConvertCommand();
+// True when ConvertCommand() runs a Windows build of the program.
+bool ConvertsOnWindows();
+// `text` as a line of the LOG that ConvertCommand() writes: ending in "\n",
+// or in "\r\n" as the Windows build writes its text files.
+std::string LogLine(const std::string& text);
+
+// For as long as it lives, the environment variables given have the values
+// given, for the programs the tests start.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(const std::vector<std::pair<const char*, std::string>>& values);
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 class ConvertTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -45,7 +70,11 @@ protected:
 
     // Runs it with standard error on a fresh terminal `columns` wide (no
     // output processing, so "\n" stays "\n"), standard output into a file.
-    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns);
+    // With `typeOnceDrawn`, the terminal is the program's controlling
+    // terminal and its standard input too, and those keys are typed as soon
+    // as the progress bar shows ("\x03" for Ctrl-C).
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args, int columns,
+                                std::string_view typeOnceDrawn = {});
 
     // Starts varnoke-convert with `args` in the work folder, without waiting
     // for it: standard input from /dev/null, standard output and standard
@@ -66,9 +95,13 @@ protected:
 
     std::string root;
     std::string work;
+    // The command that Run() and Start() run, ConvertCommand() unless the
+    // test changes it.
+    std::vector<std::string> command;
 
 private:
-    int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid);
+    int Spawn(const std::vector<std::string>& args, const char* stdoutPath, int stderrFd, int& pid,
+              const char* controllingTerminal = nullptr);
     int Wait(int pid);
     std::optional<TempFolder> folder_;
     int children_ = 0;

@@ -1,26 +1,15 @@
-// Convert in process, where a test needs to reach into the run: a signal
-// that comes at a moment the test chooses, from within the run (at a read
-// of the table, or as the progress bar shows), as if the user pressed
-// Ctrl-C or the system sent it just then.
+// Convert in process, where a test needs to reach into the run: Ctrl-C at a
+// read of the table that the test chooses, as if the user pressed it just
+// then.
 #include <atomic>
-#include <csignal>
-#include <cstdlib>
-#include <ostream>
 #include <set>
 #include <sstream>
-#include <streambuf>
 #include <string>
-#include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include "CommandLine.h"
-#include "ConvertRun.h"
-#include "FolderTest.h"
-#include "ShapeSet.h"
+#include "ConvertRunTest.h"
+#include "System.h"
 
 namespace varnoke::cli {
 namespace {
@@ -28,32 +17,6 @@ namespace {
 using test::ReadFile;
 
 static_assert(kExitInterrupted == 130, "a cancelled run exits as a shell reports SIGINT");
-
-class ConvertRunTest : public test::FolderTest {
-public:
-    ConvertRunTest() : FolderTest("varnoke-run") {}
-
-protected:
-    // The options of varnoke-convert with `args`, paths taken as given.
-    static ConvertOptions Options(const std::vector<std::string>& args) {
-        std::vector<const char*> argv{kProgram};
-        for (const std::string& arg : args) {
-            argv.push_back(arg.c_str());
-        }
-        const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(line.command, Command::Convert) << line.text;
-        return line.options;
-    }
-};
-
-// `lines` data lines of an ID, an easting and a northing.
-std::string Table(int lines) {
-    std::string table = "ID\tEAST\tNORTH\n";
-    for (int i = 0; i < lines; ++i) {
-        table += "7\t1.5\t-2\n";
-    }
-    return table;
-}
 
 // The reads of `input` that a run makes, and a Ctrl-C at the read `ctrlCAt`
 // (from 1; 0 for none), as if the user pressed it just then.
@@ -66,74 +29,12 @@ struct ReadWatch {
         FileOps ops;
         ops.allow = [this](FileOp op, const std::string& path) {
             if (op == FileOp::Read && path == input && ++reads == ctrlCAt) {
-                std::raise(SIGINT);
+                PressCtrlC();
             }
             return true;
         };
         return ops;
     }
-};
-
-// Standard error on a terminal `columns` wide, so that the run draws its
-// progress bar: the sink writes to `Stream()`, and asks the terminal its
-// width. With a `signal`, raises it from within the run as soon as the bar
-// shows: from the flush of its first drawing.
-class Terminal : private std::streambuf {
-public:
-    explicit Terminal(int columns, int signal = 0) : signal_(signal) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
-            terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        }
-        if (terminal_ >= 0) {
-            winsize size{};
-            size.ws_row = 24;
-            size.ws_col = static_cast<unsigned short>(columns);
-            ::ioctl(terminal_, TIOCSWINSZ, &size);
-        }
-    }
-    ~Terminal() override {
-        for (int fd : {terminal_, master_}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    int Descriptor() const { return terminal_; }
-    std::ostream& Stream() { return stream_; }
-    // What was written, and whether the signal was raised.
-    const std::string& Text() const { return text_; }
-    bool Raised() const { return raised_; }
-
-private:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) {
-            text_.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        // The bar begins at the start of the line; a message does not.
-        if (signal_ != 0 && !raised_ && text_.starts_with('\r')) {
-            raised_ = true;
-            std::raise(signal_);
-        }
-        return 0;
-    }
-
-    int signal_;
-    bool raised_ = false;
-    int master_ = -1;
-    int terminal_ = -1;
-    std::string text_;
-    std::ostream stream_{this};
 };
 
 TEST_F(ConvertRunTest, CtrlCStopsTheReadingOfTheTable) {
@@ -166,52 +67,7 @@ TEST_F(ConvertRunTest, CtrlCStopsTheReadingOfTheTable) {
         << "after Ctrl-C at read " << cancelled.ctrlCAt << " of " << whole.reads.load();
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "whole.shp", "whole.shx", "whole.dbf",
                                                 "whole.cpg", "whole.LOG", "out.LOG"}));
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
-}
-
-// The signals that end a program from a terminal or from outside, coming
-// as soon as the progress bar shows, cancel the run: exit 130, the bar
-// cleared before the message, nothing left but the log.
-class SignalTest : public ConvertRunTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(SignalTest, CancelsTheRunAndLeavesOnlyTheLog) {
-    Write("big.txt", Table(200000));
-    const ConvertOptions options =
-        Options({"-i", "ID", "-x", "EAST", "-y", "NORTH", Path("big.txt"), Path("big.shp")});
-    Terminal terminal(100, GetParam());
-    ASSERT_GE(terminal.Descriptor(), 0) << "no pseudo-terminal";
-    MessageSink messages(terminal.Stream(), terminal.Descriptor());
-
-    EXPECT_EQ(Convert(options, messages), kExitInterrupted) << terminal.Text();
-    EXPECT_TRUE(terminal.Raised()) << "no progress bar showed";
-    EXPECT_TRUE(terminal.Text().ends_with("\r\033[KConversion cancelled.\n"))
-        << testing::PrintToString(terminal.Text());
-    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
-    EXPECT_EQ(ReadFile(Path("big.LOG")), "Record Count: -1\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cli, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-// A broken pipe, coming from within the drawing of the progress bar as a
-// closed standard error would raise it, does not end the run: the whole set
-// is written.
-TEST_F(ConvertRunTest, ABrokenPipeDoesNotEndTheRun) {
-    Write("big.txt", Table(200000));
-    const ConvertOptions options =
-        Options({"-x", "EAST", "-y", "NORTH", Path("big.txt"), Path("out.shp")});
-    Terminal terminal(100, SIGPIPE);
-    ASSERT_GE(terminal.Descriptor(), 0) << "no pseudo-terminal";
-    MessageSink messages(terminal.Stream(), terminal.Descriptor());
-
-    EXPECT_EQ(Convert(options, messages), kExitCompleted) << terminal.Text();
-    EXPECT_TRUE(terminal.Raised()) << "no progress bar showed";
-    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.shp", "out.shx", "out.dbf",
-                                                "out.cpg", "out.LOG"}));
-    const test::ShapeSet set = test::ReadShapeSet(Path("out"), test::kCountsOnly);
-    EXPECT_TRUE(test::RecordCountsAgree(set));
-    EXPECT_EQ(set.shapes, 200000);
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: 200000\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), std::string("Record Count: -1") + test::TextLineEnd());
 }
 
 } // namespace

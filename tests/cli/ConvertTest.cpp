@@ -283,7 +283,8 @@ TEST_P(ReadBackTest, PointsAndTable) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: " + std::to_string(c.points.size()) + "\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")),
+              LogLine("Record Count: " + std::to_string(c.points.size())));
 
     const ShapeSet set = ReadShapeSet(Path("out"));
     ASSERT_TRUE(set.opened);
@@ -352,6 +353,10 @@ class TerminalTest : public ConvertTest, public ::testing::WithParamInterface<Te
 
 TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
     const TerminalCase& c = GetParam();
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "Wine's console on a pseudo-terminal rewrites what the program draws in "
+                        "sequences of its own; the bar on a Windows console is tested in process";
+    }
     Write("wells.txt", kWells);
     Write("short.txt", std::string(kWells) + "Gap\t1.0\t2.0\t3\n");
 
@@ -387,6 +392,29 @@ TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, TerminalTest, ::testing::ValuesIn(kTerminalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C typed at the terminal as the bar shows cancels the run, as SIGINT
+// does on Linux and the console's Ctrl-C on Windows: exit 130, the message,
+// nothing left but the log.
+TEST_F(ConvertTest, CtrlCAtTheTerminalCancelsTheRun) {
+    std::string table = "ID\tEAST\tNORTH\n";
+    for (int i = 0; i < 3000000; ++i) {
+        table += "7\t1.5\t-2\n";
+    }
+    Write("big.txt", table);
+    const ProcessResult run =
+        RunOnTerminal({"-x", "EAST", "-y", "NORTH", "big.txt", "big.shp"}, 100, "\x03");
+    EXPECT_EQ(run.status, 130) << run.err;
+    if (ConvertsOnWindows()) {
+        // Wine's console redraws the screen in sequences of its own.
+        EXPECT_NE(run.err.find("Conversion cancelled."), std::string::npos) << run.err;
+    } else {
+        EXPECT_TRUE(run.err.ends_with("\r\033[KConversion cancelled.\n"))
+            << testing::PrintToString(run.err);
+    }
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
+    EXPECT_EQ(ReadFile(Path("big.LOG")), LogLine("Record Count: -1"));
+}
 
 } // namespace
 } // namespace varnoke::test

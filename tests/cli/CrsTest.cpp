@@ -11,20 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <proj.h>
 #include <shapefil.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Crs.h"
 #include "CrsSamples.h"
 #include "FolderTest.h"
 #include "OgrInfo.h"
-
-extern char** environ;
+#include "StderrToFile.h"
+#include "System.h"
 
 namespace varnoke::cli {
 namespace {
@@ -49,19 +45,12 @@ protected:
     // PROJ's messages belong in the result, never on the terminal.
     CrsResolution Resolve(std::string_view argument) {
         const std::string errPath = Path("stderr");
-        std::fflush(stderr);
-        const int saved = ::dup(STDERR_FILENO);
-        const int file = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_GE(saved, 0);
-        EXPECT_GE(file, 0);
-        ::dup2(file, STDERR_FILENO);
-        ::close(file);
-
-        CrsResolution result = ResolveCrs(argument);
-
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
+        CrsResolution result;
+        {
+            const test::StderrToFile caught(errPath);
+            EXPECT_TRUE(caught.Redirected());
+            result = ResolveCrs(argument);
+        }
         EXPECT_EQ(ReadFile(errPath), "") << "printed while resolving " << argument;
         std::filesystem::remove(errPath);
         return result;
@@ -70,9 +59,17 @@ protected:
 
 // --- Accepted CRSs -------------------------------------------------------
 
+// Korea 2000 / Central Belt 2010, as the PROJ database names it: PROJ 9.5's
+// (the Windows build's) names it otherwise than Debian's 9.1, with the same
+// parameters.
+constexpr bool kProjNamesKgd2002 = PROJ_VERSION_MAJOR * 100 + PROJ_VERSION_MINOR >= 905;
 const std::string kKorea2000CentralBelt2010 =
-    R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
-    R"(DATUM["D_Korea_2000",SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
+    std::string(kProjNamesKgd2002
+                    ? R"(PROJCS["KGD2002_Central_Belt_2010",GEOGCS["GCS_KGD2002",)"
+                      R"(DATUM["D_Korea_Geodetic_Datum_2002",)"
+                    : R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
+                      R"(DATUM["D_Korea_2000",)") +
+    R"(SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
     R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
     R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",200000.0],)"
     R"(PARAMETER["False_Northing",600000.0],PARAMETER["Central_Meridian",127.0],)"
@@ -227,7 +224,8 @@ const AcceptCase kAcceptCases[] = {
      R"(GEOGCS["GCS_unknown",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"},
     {"ProjStringWithDatumShift", // the shift has no place in ESRI WKT
      "+proj=longlat +ellps=GRS80 +towgs84=0,0,0", "",
-     R"(GEOGCS["GCS_unknown",DATUM["D_Unknown_based_on_GRS80_ellipsoid)"},
+     // PROJ 9.5 adds "_using_towgs84_0_0_0" and spells GRS_1980.
+     R"(GEOGCS["GCS_unknown",DATUM["D_Unknown_based_on_GRS)"},
     {"EngineeringWkt2", kSiteGrid, "", R"(LOCAL_CS["Site grid",)"},
 };
 
@@ -286,8 +284,9 @@ const RefuseCase kRefuseCases[] = {
     {"UnknownCodeInCompound", "EPSG:5186+999999",
      R"("EPSG:5186+999999" names no CRS in PROJ's database)"},
     {"UnknownAuthority", "FOO:1234",
-     R"("FOO:1234" names an authority that PROJ does not know; it knows EPSG, ESRI, IAU_2015, )"
-     "IGNF, NKG, OGC, PROJ"},
+     std::string(R"("FOO:1234" names an authority that PROJ does not know; it knows EPSG, ESRI, )"
+                 "IAU_2015, IGNF, NKG, ") +
+         (kProjNamesKgd2002 ? "NRCAN, " : "") + "OGC, PROJ"},
     {"Garbage", "garbage", std::string(R"("garbage")") + kNotKnown},
     {"NulByte", std::string("EPSG:5186\0x", 11),
      "the text holds a NUL byte, which no CRS text has"},
@@ -309,8 +308,10 @@ const RefuseCase kRefuseCases[] = {
      R"("EPSG:6326" is a datum ("World Geodetic System 1984") in PROJ's database, not a )"
      "coordinate reference system"},
     {"DatumUrn", "urn:ogc:def:datum:EPSG::6737",
-     R"("urn:ogc:def:datum:EPSG::6737" is a datum ("Geocentric datum of Korea"), not a )"
-     "coordinate reference system"},
+     std::string(R"("urn:ogc:def:datum:EPSG::6737" is a datum ()") +
+         (kProjNamesKgd2002 ? "\"Korean Geodetic Datum 2002\"" : "\"Geocentric datum of Korea\"") +
+         "), not a "
+         "coordinate reference system"},
     {"DatumWkt", R"(DATUM["World Geodetic System 1984",ELLIPSOID["WGS 84",6378137,298.257223563]])",
      R"(the WKT text is a datum ("World Geodetic System 1984"), not a coordinate reference )"
      "system"},
@@ -405,13 +406,14 @@ TEST_F(CrsTest, FileOfOneMegabyteIsReadAndOneByteMoreIsRefused) {
 
 TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
     ASSERT_TRUE(std::filesystem::create_directory(Path("folder.prj")));
-    ASSERT_EQ(::mkfifo(Path("pipe.prj").c_str(), 0600), 0);
+    const bool haveFifo = test::MakeFifo(Path("pipe.prj"));
+    ASSERT_TRUE(haveFifo || !test::Unsupported("MakeFifo").empty()) << "cannot make a FIFO";
     Write("empty.prj", "");
     Write("blank.prj", "\xEF\xBB\xBF \r\n\t\n");
     Write("garbage.prj", "garbage\n");
     Write("datum.prj", "EPSG:6326");
     Write("broken.prj", kUtm33Wkt2.substr(0, kUtm33Wkt2.size() - 1));
-    Write("nul.prj", std::string("EPSG:5186\0", 10));
+    Write("zero.prj", std::string("EPSG:5186\0", 10));
 
     const struct {
         const char* name;
@@ -422,9 +424,13 @@ TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
         {"pipe.prj", "\" is not a regular file"}, // refused without waiting for a writer
         {"empty.prj", "\" is empty"},
         {"blank.prj", "\" is empty"},
-        {"nul.prj", "\" holds a NUL byte, which no CRS text has"},
+        // Not "nul.prj": Windows takes that name for its null device.
+        {"zero.prj", "\" holds a NUL byte, which no CRS text has"},
     };
     for (const auto& c : cases) {
+        if (!haveFifo && std::string_view(c.name) == "pipe.prj") {
+            continue; // a system without FIFOs
+        }
         const CrsResolution crs = Resolve("@" + Path(c.name));
         EXPECT_FALSE(crs.ok) << c.name;
         EXPECT_EQ(crs.error, '"' + Path(c.name) + c.error);
@@ -446,11 +452,15 @@ TEST_F(CrsTest, FileThatIsMissingEmptyOrNoFileIsRefused) {
 }
 
 TEST_F(CrsTest, FileThatCannotBeReadIsRefused) {
-    if (::geteuid() == 0) {
+    if (test::RunningAsRoot()) {
         GTEST_SKIP() << "root reads a file without read permission";
     }
     const std::string path = Write("locked.prj", "EPSG:5186");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    if (!test::SetMode(path, 0)) {
+        const std::string why = test::Unsupported("SetMode");
+        ASSERT_FALSE(why.empty()) << "cannot take the read permission away";
+        GTEST_SKIP() << why;
+    }
     const CrsResolution crs = Resolve("@" + path);
     EXPECT_FALSE(crs.ok);
     EXPECT_EQ(crs.error, "cannot read \"" + path + "\": Permission denied");
@@ -538,7 +548,8 @@ protected:
 
 TEST_P(CrsGdalTest, OgrInfoReportsTheCrsGiven) {
     if (!test::HaveOgrInfo()) {
-        GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
+        GTEST_SKIP() << "no ogrinfo to run: gdal-bin or coreutils is not installed, or this is "
+                        "the Windows build, whose .prj files are compared byte for byte instead";
     }
     const GdalCase& c = GetParam();
     const CrsResolution crs = Resolve(c.argument);

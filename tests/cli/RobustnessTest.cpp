@@ -64,7 +64,7 @@ protected:
         }
         const ShapeSet set = ReadShapeSet(Path("out"), kCountsOnly);
         if (RecordCountsAgree(set) &&
-            ReadFile(Path("out.LOG")) == "Record Count: " + std::to_string(set.shapes) + "\n") {
+            ReadFile(Path("out.LOG")) == LogLine("Record Count: " + std::to_string(set.shapes))) {
             return set.shapes;
         }
         return -1;
@@ -161,6 +161,10 @@ class FileSizeLimitTest : public RobustnessTest,
                           public ::testing::WithParamInterface<SizeLimitCase> {};
 
 TEST_P(FileSizeLimitTest, FailsTheRunLikeAFullDisk) {
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "Windows has no file-size limit (ulimit -f); under Wine the limit's "
+                        "SIGXFSZ ends Wine's own process rather than failing a write";
+    }
     const SizeLimitCase& c = GetParam();
     Write("big.txt", Table(c.lines, "zeta"));
     ChildLimits limits;
@@ -169,7 +173,7 @@ TEST_P(FileSizeLimitTest, FailsTheRunLikeAFullDisk) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Could not write output files.\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "out.LOG"}));
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), LogLine("Record Count: -1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FileSizeLimitTest,
@@ -186,6 +190,10 @@ TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
     if (UnderSanitizer()) {
         GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
     }
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "Windows has no address-space limit (ulimit -v); under Wine the limit "
+                        "keeps Wine itself from starting";
+    }
     // A 64 MB line is more than the run can hold within 100 MB of address
     // space; a small table converts within the same limit.
     std::string table = "NAME\tEAST\tNORTH\n";
@@ -199,7 +207,7 @@ TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Not enough memory to convert the table.\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"long.txt", "small.txt", "out.LOG"}));
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: -1\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), LogLine("Record Count: -1"));
 
     const ProcessResult retry = Finish(Start(Args("small.txt", "out.shp"), limits));
     EXPECT_EQ(retry.status, 0) << retry.err;
@@ -209,6 +217,10 @@ TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
 TEST_F(RobustnessTest, TooFewDescriptorsRefuseTheRunWithoutACrash) {
     if (UnderSanitizer()) {
         GTEST_SKIP() << "the sanitizers' own runtime needs descriptors that the limit takes away";
+    }
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "Windows has no descriptor limit (ulimit -n); under Wine the limit "
+                        "keeps Wine's launcher itself from starting";
     }
     Write("small.txt", Table(10, "theta"));
     for (unsigned long descriptors = 4; descriptors <= 9; ++descriptors) {

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <random>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -17,7 +16,7 @@ namespace {
 
 class BadInputTest : public TempDirTest {
 public:
-    bool Root() const { return ::geteuid() == 0; }
+    bool Root() const { return RunningAsRoot(); }
 };
 
 TEST_F(BadInputTest, AHundredMegabyteLineWithoutLineEndIsOnePoint) {
@@ -83,7 +82,10 @@ TEST_F(BadInputTest, AnOutputPathEndingInASlashWritesIntoThatFolder) {
 TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {
     // Opening a FIFO for reading would wait for a writer that never comes.
     const std::string fifo = Path("pipe.txt");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    if (!MakeFifo(fifo) && !Unsupported("MakeFifo").empty()) {
+        GTEST_SKIP() << Unsupported("MakeFifo");
+    }
+    ASSERT_TRUE(Exists(fifo));
     FieldList fields = MakeFields({{"A", "S"}});
     EXPECT_FALSE(LoadFieldsFromHeader(fifo, fields, Recorder()));
     EXPECT_EQ(
@@ -123,7 +125,9 @@ TEST_F(BadInputTest, AFileWithoutReadPermissionIsNotFound) {
     }
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
-    ::chmod(input.c_str(), 0);
+    if (!SetMode(input, 0)) {
+        GTEST_SKIP() << Unsupported("SetMode");
+    }
     EXPECT_EQ(
         RunConversion({.output = Path("out.shp"), .input = input, .fields = fields, .options = {}},
                       Recorder())
@@ -161,7 +165,9 @@ TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     const FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});
     std::filesystem::create_directory(Path("locked"));
-    ::chmod(Path("locked").c_str(), 0555);
+    if (!SetMode(Path("locked"), 0555)) {
+        GTEST_SKIP() << Unsupported("SetMode");
+    }
     EXPECT_EQ(
         RunConversion(
             {.output = Path("locked/out.shp"), .input = input, .fields = fields, .options = {}},
@@ -169,7 +175,7 @@ TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
             .outcome,
         RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
-    ::chmod(Path("locked").c_str(), 0755);
+    SetMode(Path("locked"), 0755);
 }
 
 } // namespace

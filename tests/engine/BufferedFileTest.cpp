@@ -8,15 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 #include "FileOps.h"
+#include "SysFolder.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -73,24 +71,50 @@ protected:
         if (helper.joinable()) {
             helper.join();
         }
-        if (fd >= 0) {
-            ::close(fd);
+        if (fd != sys::kNoFile) {
+            folder.Discard(fd, {});
         }
         TempDirTest::TearDown();
     }
 
-    BufferedFile* Open(int flags = O_RDWR) {
-        ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644));
-        fd = ::open(path.c_str(), flags | O_CLOEXEC);
-        return fd >= 0 ? BufferedFile::Over(fd, path, context) : nullptr;
+    // The file, new and empty: for reading and writing, or for reading
+    // only, so that every write the system is asked to make fails.
+    BufferedFile* Open(bool writable = true) {
+        if (writable) {
+            if (folder.Open(dir) != sys::Error::None ||
+                folder.MakeTemporary("file", fd) != sys::Error::None) {
+                return nullptr;
+            }
+        } else if (!WriteFile(path, "") || sys::OpenForReading(path, fd) != sys::Error::None) {
+            return nullptr;
+        }
+        return BufferedFile::Over(fd, path, context);
+    }
+    // What the file holds, read through its handle: on Windows a file of the
+    // run cannot be opened again by name.
+    std::string OnDisk() const {
+        std::string bytes(static_cast<std::size_t>(SizeOnDisk()), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            std::size_t got = 0;
+            if (sys::ReadAt(fd, bytes.data() + done, bytes.size() - done, done, got) !=
+                    sys::Error::None ||
+                got == 0) {
+                break;
+            }
+            done += got;
+        }
+        bytes.resize(done);
+        return bytes;
     }
     std::uint64_t SizeOnDisk() const {
-        struct stat info {};
-        return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        TableIdentity identity;
+        return sys::IdentityOf(fd, identity) == sys::Error::None ? identity.size : 0;
     }
 
     std::string path;
-    int fd = -1;
+    sys::Folder folder;
+    sys::NativeFile fd = sys::kNoFile;
     FileOps ops;
     int writeOuts = 0;    // the seam's Write calls
     int failWriteOut = 0; // the one it refuses, when not 0
@@ -138,7 +162,7 @@ TEST_P(BufferedFileModeTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
     ASSERT_TRUE(file->Close());
     EXPECT_LE(writeOuts, static_cast<int>(expected.size() / kCapacity) + 1);
     EXPECT_FALSE(context.failed);
-    EXPECT_EQ(Read(path), expected);
+    EXPECT_EQ(OnDisk(), expected);
 }
 
 TEST_P(BufferedFileModeTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
@@ -155,7 +179,7 @@ TEST_P(BufferedFileModeTest, ABufferIsFilledAgainOnlyOnceItIsWritten) {
     }
     ASSERT_TRUE(file->Close());
     EXPECT_FALSE(context.failed);
-    EXPECT_TRUE(Read(path) == expected) << "a buffer was overwritten before it was written";
+    EXPECT_TRUE(OnDisk() == expected) << "a buffer was overwritten before it was written";
 }
 
 // Writes at offsets given in buffers: a write inside a span already handed
@@ -214,7 +238,7 @@ TEST_P(WriteOrderTest, TheLastWriteOfEveryByteWins) {
     }
     ASSERT_TRUE(file->Close());
     EXPECT_FALSE(context.failed);
-    EXPECT_EQ(Read(path), model);
+    EXPECT_EQ(OnDisk(), model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +275,7 @@ TEST_P(BufferedFileModeTest, AWriteOutTheSeamRefusesFailsTheFileAndTheRun) {
 }
 
 TEST_P(BufferedFileModeTest, AWriteTheSystemRefusesReachesTheRun) {
-    BufferedFile* file = Open(O_RDONLY); // every pwrite fails, wherever it is made
+    BufferedFile* file = Open(false); // every write fails, wherever it is made
     ASSERT_NE(file, nullptr);
     const std::string bytes(1000, 'z');
     std::size_t accepted = 0;
@@ -261,7 +285,7 @@ TEST_P(BufferedFileModeTest, AWriteTheSystemRefusesReachesTheRun) {
     EXPECT_GT(accepted, kCapacity) << "the first buffer was not handed over";
     EXPECT_FALSE(file->Close());
     EXPECT_TRUE(context.failed);
-    EXPECT_EQ(Read(path), "");
+    EXPECT_EQ(OnDisk(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, BufferedFileModeTest,

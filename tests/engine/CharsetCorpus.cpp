@@ -1,10 +1,13 @@
 #include "CharsetCorpus.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 
-#include <unicode/ucnv.h>
-
+#include "Charset.h"
+#include "CharsetSystem.h"
+#include "CharsetTables.h"
 #include "Files.h"
 
 namespace varnoke::test {
@@ -419,27 +422,109 @@ std::string ShuffledPointTableUtf8(Language language, int lines, unsigned seed, 
     return Table(language, lines, "\r\n", shape, picker);
 }
 
+namespace {
+
+// The code points of valid UTF-8.
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+void PutUnit(std::string& out, std::uint32_t unit, int bytes, bool little) {
+    for (int k = 0; k < bytes; ++k) {
+        const int shift = 8 * (little ? k : bytes - 1 - k);
+        out += static_cast<char>((unit >> shift) & 0xFF);
+    }
+}
+
+// What each character of an embedded table is written as: its single byte,
+// else its pair (Windows writes the IBM extension of 932, FA-FC, rather
+// than the NEC-selected copy of it, ED-EE).
+const std::map<char32_t, std::string>& Encoder(const charsets::CodePageTable& table) {
+    static std::mutex mutex;
+    static std::map<int, std::map<char32_t, std::string>> encoders;
+    const std::lock_guard lock(mutex);
+    auto [found, added] = encoders.try_emplace(table.codePage);
+    std::map<char32_t, std::string>& encoder = found->second;
+    if (!added) {
+        return encoder;
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (table.bytes[b] == charsets::ByteKind::Single) {
+            encoder.try_emplace(table.characters[b], 1, static_cast<char>(b));
+        }
+    }
+    for (int lead = 0x80; lead < 256 && table.doubleByte; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            const auto l = static_cast<unsigned char>(lead);
+            const auto t = static_cast<unsigned char>(trail);
+            if (table.bytes[lead] != charsets::ByteKind::Lead || !table.PairValid(l, t)) {
+                continue;
+            }
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            auto [at, fresh] = encoder.try_emplace(table.PairCharacter(l, t), pair);
+            if (!fresh && table.codePage == 932 && lead >= 0xFA &&
+                (static_cast<unsigned char>(at->second[0]) == 0xED ||
+                 static_cast<unsigned char>(at->second[0]) == 0xEE)) {
+                at->second = pair;
+            }
+        }
+    }
+    return encoder;
+}
+
+} // namespace
+
 std::string EncodeFromUtf8(std::string_view utf8, const char* icuName) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* from = ucnv_open("UTF-8", &status);
-    UConverter* to = ucnv_open(icuName, &status);
-    if (U_FAILURE(status)) {
-        ucnv_close(from);
-        ucnv_close(to);
-        return {};
+    const std::optional<Charset> charset = CharsetByName(icuName);
+    if (!charset || charset->decoding == Decoding::System) {
+        return EncodeWithSystem(utf8, icuName);
     }
-    ucnv_setFromUCallBack(to, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* target = out.data();
-    const char* source = utf8.data();
-    ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, utf8.data() + utf8.size(),
-                   nullptr, nullptr, nullptr, nullptr, true, true, &status);
-    ucnv_close(from);
-    ucnv_close(to);
-    if (U_FAILURE(status)) {
-        return {};
+    std::string out;
+    const charsets::CodePageTable* table = charsets::TableOf(*charset);
+    for (char32_t c : CodePoints(utf8)) {
+        switch (charset->decoding) {
+        case Decoding::Utf8:
+            out.append(utf8);
+            return out;
+        case Decoding::Utf16LE:
+        case Decoding::Utf16BE: {
+            const bool little = charset->decoding == Decoding::Utf16LE;
+            if (c >= 0x10000) {
+                PutUnit(out, 0xD800 + ((c - 0x10000) >> 10), 2, little);
+                PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, little);
+            } else {
+                PutUnit(out, c, 2, little);
+            }
+            break;
+        }
+        case Decoding::Utf32LE:
+        case Decoding::Utf32BE:
+            PutUnit(out, c, 4, charset->decoding == Decoding::Utf32LE);
+            break;
+        default: {
+            if (table == nullptr) {
+                return {};
+            }
+            const std::map<char32_t, std::string>& encoder = Encoder(*table);
+            const auto found = encoder.find(c);
+            if (found == encoder.end()) {
+                return {};
+            }
+            out += found->second;
+        }
+        }
     }
-    out.resize(static_cast<std::size_t>(target - out.data()));
     return out;
 }
 

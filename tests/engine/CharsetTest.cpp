@@ -7,9 +7,12 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <varnoke/engine.h>
 
 #include "CharsetCorpus.h"
+#include "CharsetSystem.h"
 #include "Files.h"
+#include "SystemLocale.h"
 
 namespace varnoke::test {
 namespace {
@@ -161,10 +164,15 @@ TEST(CharsetByName, ReadsTheNamesUsersAndExportersWrite) {
         {"CP10000", "MACINTOSH", "UTF-8", true, 10000, CutRule::Utf8},
         {"KOI8-R", "KOI8-R", "UTF-8", true, 20866, CutRule::Utf8},
         {"CP20866", "KOI8-R", "UTF-8", true, 20866, CutRule::Utf8},
-        {"ISO-8859-1", "ISO-8859-1", "UTF-8", true, 0, CutRule::Utf8},
+        {"ISO-8859-1", "ISO-8859-1", "UTF-8", true, 28591, CutRule::Utf8},
         {"EUC-JP", "EUC-JP", "UTF-8", true, 0, CutRule::Utf8},
     };
     for (const auto& c : cases) {
+        if (std::string_view(c.name) == "EUC-JP" && !ReadsSystemCharsets()) {
+            // No table of EUC-JP is carried: the Windows build refuses it.
+            EXPECT_FALSE(CharsetByName(c.name).has_value());
+            continue;
+        }
         const Charset charset = Named(c.name);
         EXPECT_EQ(charset.name, c.charset) << c.name;
         EXPECT_EQ(charset.cpg, c.cpg) << c.name;
@@ -183,6 +191,27 @@ TEST(CharsetByName, TheWindowsDoubleByteSetsDecodeAsWindowsDoes) {
     EXPECT_EQ(DecodeToUtf8("\xF9\xF9", Named("CP950")), "\u2550");
     EXPECT_EQ(DecodeToUtf8("\x87\x40", Named("CP932")), "\u2460");
     EXPECT_EQ(DecodeToUtf8("\x80", Named("CP936")), "\u20AC");
+}
+
+TEST(CharsetByName, ReadsEveryCarriedSetByItsListedNameAndItsNumber) {
+    EXPECT_EQ(EmbeddedCharsetNames(),
+              "UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE, CP437, CP737, CP775, CP850, CP852, "
+              "CP855, CP857, CP860, CP861, CP862, CP863, CP865, CP866, CP869, CP874, CP932, CP936, "
+              "CP949, CP950, CP1250, CP1251, CP1252, CP1253, CP1254, CP1255, CP1256, CP1257, "
+              "CP1258, MACINTOSH, KOI8-R, KOI8-U, ISO-8859-1, ISO-8859-2, ISO-8859-3, ISO-8859-4, "
+              "ISO-8859-5, ISO-8859-6, ISO-8859-7, ISO-8859-8, ISO-8859-9, ISO-8859-13, "
+              "ISO-8859-15");
+    std::stringstream names(EmbeddedCharsetNames());
+    for (std::string name; std::getline(names, name, ',');) {
+        name.erase(0, name.find_first_not_of(' '));
+        const Charset charset = Named(name);
+        EXPECT_EQ(charset.name, name);
+        EXPECT_NE(charset.decoding, Decoding::System) << name;
+        EXPECT_EQ(Named(std::to_string(charset.codePage)), charset) << name;
+    }
+    // Where the system's converters read other names, the refusal needs no
+    // list; where they do not, it lists the carried sets.
+    EXPECT_EQ(EncodingNamesList().empty(), ReadsSystemCharsets());
 }
 
 TEST(CharsetByName, UnknownNamesAreNone) {
@@ -298,6 +327,9 @@ TEST(IsValidLine, FollowsEachSetsOwnTable) {
         {"N\0A\0"s, "UTF-16LE", false}, // no line of raw UTF-16 is text
     };
     for (const auto& c : cases) {
+        if (std::string_view(c.charset) == "EUC-JP" && !ReadsSystemCharsets()) {
+            continue; // the Windows build carries no table of EUC-JP
+        }
         EXPECT_EQ(IsValidLine(c.line, Named(c.charset)), c.valid)
             << testing::PrintToString(c.line) << " in " << c.charset;
     }
@@ -369,13 +401,7 @@ protected:
             Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
         }
     }
-    static void Set(const char* name, const char* value) {
-        if (value == nullptr) {
-            ::unsetenv(name);
-        } else {
-            ::setenv(name, value, 1);
-        }
-    }
+    static void Set(const char* name, const char* value) { SetEnvironment(name, value); }
     static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     std::vector<std::optional<std::string>> saved_;
 };
@@ -402,6 +428,35 @@ TEST_F(LocaleEnvironment, LcAllThenLcCtypeThenLang) {
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
             << (c.lang ? c.lang : "-");
     }
+}
+
+// On Windows the system's hint is the ANSI code page's language; under Wine
+// that code page follows LANG where the locale is generated, which the
+// measurements under each language's LANG rely on.
+TEST(SystemLanguageHint, FollowsTheAnsiCodePage) {
+    if (system_locale::LocaleFromEnvironment()) {
+        GTEST_SKIP() << "the hint comes from the locale variables here (LocaleEnvironment)";
+    }
+    const struct {
+        const char* language; // of LANG
+        int codePage;
+        const char* hint;
+    } cases[] = {
+        {"ko", 949, "ko"},  {"ja", 932, "ja"},  {"zh_CN", 936, "zh"}, {"zh_TW", 950, "zh-TW"},
+        {"de", 1252, "en"}, {"fr", 1252, "en"}, {"cs", 1250, "pl"},   {"pl", 1250, "pl"},
+        {"ru", 1251, "ru"}, {"el", 1253, "el"}, {"tr", 1254, "tr"},   {"lt", 1257, "lt"},
+        {"C", 1252, "en"},
+    };
+    const char* lang = std::getenv("LANG");
+    const std::string language = lang == nullptr ? "C" : lang;
+    for (const auto& c : cases) {
+        if (language.starts_with(c.language)) {
+            EXPECT_EQ(system_locale::AnsiCodePage(), c.codePage) << language;
+            EXPECT_EQ(SystemLanguageHint(), c.hint) << language;
+            return;
+        }
+    }
+    EXPECT_EQ(LanguageHintOfCodePage(65001), ""); // UTF-8 as the system's code page breaks no tie
 }
 
 // ----------------------------------------------------------- conversion
@@ -499,6 +554,9 @@ TEST(Utf8Transcoder, StopsAtTheFirstInvalidBytes) {
         {EncodeFromUtf8("東京", "EUC-JP") + "\xA1\x30", "EUC-JP", "東京", 4},
     };
     for (const auto& c : cases) {
+        if (std::string_view(c.charset) == "EUC-JP" && !ReadsSystemCharsets()) {
+            continue; // the Windows build carries no table of EUC-JP
+        }
         for (std::size_t chunk : {1u, 2u, 64u}) {
             Utf8Transcoder transcoder;
             ASSERT_TRUE(transcoder.Open(Named(c.charset)));
@@ -526,11 +584,12 @@ TEST(Utf8Transcoder, SubstitutesWhenAskedTo) {
               "x\uFFFDy");
 }
 
-TEST(Utf8Transcoder, OpensOnlySetsIcuConverts) {
+TEST(Utf8Transcoder, OpensOnlySetsItCanDecode) {
     Utf8Transcoder transcoder;
     EXPECT_FALSE(transcoder.Open(Charset{}));
     Charset unknown = Utf8Charset();
-    unknown.icuName = "no-such-set";
+    unknown.decoding = Decoding::System;
+    unknown.systemName = "no-such-set";
     EXPECT_FALSE(transcoder.Open(unknown));
     std::string out;
     EXPECT_FALSE(transcoder.Convert("abc", out, true));

@@ -128,7 +128,7 @@ TEST_F(TempDirTest, ALateValueDecidesTheColumnOverTheWholeTable) {
     ASSERT_EQ(set.points.size(), static_cast<std::size_t>(lines + 1));
     EXPECT_EQ(set.points.back(), (Point{12.5, 7}));
     EXPECT_EQ(set.points[5], (Point{5, 7}));
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: " + std::to_string(lines + 1) + "\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: " + std::to_string(lines + 1) + "\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf",
                                                 "out.cpg", "out.LOG"}));
 }
@@ -168,7 +168,7 @@ TEST_F(TempDirTest, ACoordinateNoReaderCanPlaceStopsTheRunAtItsLine) {
             Recorder());
         ASSERT_EQ(result.outcome, RunOutcome::Stopped);
         EXPECT_EQ(result.line, 3);
-        EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: " + c.line + "\nRecord Count: -1\n");
+        EXPECT_EQ(ReadLog(Path("out.LOG")), "Erorr Line: " + c.line + "\nRecord Count: -1\n");
         const ShapeSet set = ReadShapeSet(Path("out"));
         EXPECT_EQ(set.points, (std::vector<Point>{{1, 2}}));
         EXPECT_EQ(set.records, 1);

@@ -36,8 +36,9 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
     return text;
 }
 
-// A sure answer is right when it names the table's code page. For a set the
-// detector never names, it is right only when it reads the same characters.
+// A sure answer is right when a GIS reader that decodes the table's bytes as
+// its .cpg says shows the table's own characters: the table's code page, or
+// another that reads every byte of it alike.
 bool Right(const LegacyDecision& decision, const CorpusLanguage& language, const std::string& bytes,
            const std::string& utf8) {
     if (!decision.sure) {
@@ -56,12 +57,50 @@ bool MustBeFound(Language language) {
            language == Language::German || language == Language::French;
 }
 
+using Proposals = LegacyDetector::Proposals;
+
+LegacyDecision Decide(std::string_view bytes, std::string_view hint, bool crOnly,
+                      Proposals proposals) {
+    LegacyDetector detector;
+    detector.Feed(bytes);
+    return detector.Decide(hint, crOnly, proposals);
+}
+
+// The locales a table meets that are not its own.
+constexpr const char* kOtherHints[] = {"ko", "ja", "zh", "de", "cs", "ru", "el", "tr", "lt"};
+
+void ExpectRightUnderOtherLocales(const std::string& bytes, const CorpusLanguage& language,
+                                  const std::string& utf8, int lines, Proposals proposals) {
+    if (lines > 50) {
+        return; // the large tables are sure by their characters alone
+    }
+    for (const char* other : kOtherHints) {
+        const LegacyDecision foreign = Decide(bytes, other, false, proposals);
+        EXPECT_TRUE(Right(foreign, language, bytes, utf8))
+            << language.label << ", " << lines << " lines, hint " << other << ": "
+            << foreign.charset.name;
+    }
+}
+
+// The short Western table a user wrote by hand: three names whose letters
+// read the same in 1250, 1252, 1254 and 1257.
+const std::string kShortGerman = "NAME\tEAST\tNORTH\r\nM\xFC"
+                                 "nchen\t11.5\t48.1\r\nK\xF6"
+                                 "ln\t6.9\t50.9\r\nBrunnen S\xFC"
+                                 "d\t7.0\t51.0\r\n";
+
 // The measurement: every table of the corpus at each size, under the C
-// locale (no hint) and under the table's own language. Prints the results as
-// a Markdown table.
-TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
+// locale (no hint) and under the table's own language, with the proposals
+// of the system's detectors and without any (as on Windows). Prints the
+// results as a Markdown table. A label is right when the characters a GIS
+// reader shows through the .cpg are the table's own.
+void MeasureDetector(Proposals proposals) {
+    // Where there are detectors, the Western tables are found without a hint
+    // too.
+    const bool detectors = proposals == Proposals::System && ReadsSystemCharsets();
     std::ostringstream table;
-    table << "| Table (written in) | Locale | 3 lines | 5 lines | 50 lines | 5,000 lines |\n"
+    table << (detectors ? "With the system's detectors:\n" : "By the detector's own checks:\n")
+          << "| Table (written in) | Locale | 3 lines | 5 lines | 50 lines | 5,000 lines |\n"
           << "|---|---|---|---|---|---|\n";
     auto row = [&](const std::string& label, const std::string& hint,
                    const std::vector<std::pair<LegacyDecision, LegacyDecision>>& cells) {
@@ -79,16 +118,19 @@ TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
             const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
             ASSERT_FALSE(bytes.empty()) << language.label;
             ASSERT_FALSE(IsValidLine(bytes, Utf8Charset())) << language.label;
-            const LegacyDecision none = Decide(bytes, "");
-            const LegacyDecision hinted = Decide(bytes, language.hint);
+            const LegacyDecision none = Decide(bytes, "", false, proposals);
+            const LegacyDecision hinted = Decide(bytes, language.hint, false, proposals);
             for (const LegacyDecision* decision : {&none, &hinted}) {
-                EXPECT_TRUE(!decision->sure || decision->charset.cpg == language.codePage)
+                EXPECT_TRUE(Right(*decision, language, bytes, utf8))
                     << language.label << ", " << lines << " lines: " << decision->charset.name;
             }
+            // Nor under another language's locale.
+            ExpectRightUnderOtherLocales(bytes, language, utf8, lines, proposals);
             if (lines >= 5 && MustBeFound(language.language)) {
-                EXPECT_TRUE(none.sure) << language.label << ", " << lines << " lines";
+                EXPECT_TRUE(hinted.sure) << language.label << ", " << lines << " lines";
+                EXPECT_TRUE(none.sure || !detectors) << language.label << ", " << lines << " lines";
             }
-            if (lines >= 50) {
+            if (lines >= 50 && detectors) {
                 EXPECT_TRUE(none.sure) << language.label << ", " << lines << " lines";
             }
             cells.emplace_back(none, hinted);
@@ -102,6 +144,16 @@ TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
     }
     table << "| ASCII only | C / en | UTF-8 | UTF-8 | UTF-8 | UTF-8 |\n";
 
+    // The short table, of three lines only.
+    {
+        const LegacyDecision none = Decide(kShortGerman, "", false, proposals);
+        const LegacyDecision hinted = Decide(kShortGerman, "de", false, proposals);
+        EXPECT_EQ(Cell(none), "CP1252");
+        EXPECT_EQ(Cell(hinted), "CP1252");
+        table << "| German, München, Köln, Brunnen Süd (CP1252) | C / de | " << Cell(none) << " / "
+              << Cell(hinted) << " | | | |\n";
+    }
+
     // Mac Roman with CR line ends: never 1252; Mac Roman where the evidence
     // fits.
     for (Language language : {Language::German, Language::French}) {
@@ -110,8 +162,8 @@ TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
         for (int lines : kSizes) {
             const std::string bytes =
                 EncodeFromUtf8(PointTableUtf8(language, lines, "\r"), "macintosh");
-            const LegacyDecision none = Decide(bytes, "", true);
-            const LegacyDecision hinted = Decide(bytes, hint, true);
+            const LegacyDecision none = Decide(bytes, "", true, proposals);
+            const LegacyDecision hinted = Decide(bytes, hint, true, proposals);
             for (const LegacyDecision* decision : {&none, &hinted}) {
                 EXPECT_TRUE(!decision->sure || decision->charset.name == "MACINTOSH")
                     << lines << " lines: " << decision->charset.name;
@@ -137,10 +189,11 @@ TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
             if (bytes.empty()) {
                 continue; // a character the set lacks (CP850 has no €)
             }
-            const LegacyDecision none = Decide(bytes, "");
-            const LegacyDecision hinted = Decide(bytes, language.hint);
+            const LegacyDecision none = Decide(bytes, "", false, proposals);
+            const LegacyDecision hinted = Decide(bytes, language.hint, false, proposals);
             EXPECT_TRUE(Right(none, language, bytes, utf8)) << language.label << lines;
             EXPECT_TRUE(Right(hinted, language, bytes, utf8)) << language.label << lines;
+            ExpectRightUnderOtherLocales(bytes, language, utf8, lines, proposals);
             cells.emplace_back(none, hinted);
         }
         if (cells.size() == std::size(kSizes)) {
@@ -148,6 +201,44 @@ TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
         }
     }
     std::printf("\n%s\n", table.str().c_str());
+}
+
+TEST(DetectorMeasurement, NoTableIsLabelledWithAWrongCodePage) {
+    MeasureDetector(Proposals::System);
+}
+
+TEST(DetectorMeasurement, ByItsOwnChecksAloneNoTableIsLabelledWrong) {
+    MeasureDetector(Proposals::None);
+}
+
+// The detector as a run uses it, with the system's locale as its hint (on
+// Windows the ANSI code page): run under each language's locale, it gives
+// that locale's column of the measurement.
+TEST(DetectorMeasurement, UnderTheSystemsLocaleNoTableIsLabelledWrong) {
+    const std::string hint = SystemLanguageHint();
+    std::printf("\nUnder the system's locale (hint \"%s\"):\n", hint.c_str());
+    std::vector<CorpusLanguage> languages = CorpusLanguages();
+    for (const CorpusLanguage& language : UnnamedCorpusLanguages()) {
+        languages.push_back(language);
+    }
+    for (const CorpusLanguage& language : languages) {
+        std::string cells;
+        for (int lines : kSizes) {
+            const std::string utf8 = PointTableUtf8(language.language, lines);
+            const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+            if (bytes.empty()) {
+                cells += " - |";
+                continue; // a set this build cannot write, or a character it lacks
+            }
+            const LegacyDecision decision = Decide(bytes, hint);
+            EXPECT_TRUE(Right(decision, language, bytes, utf8))
+                << language.label << ", " << lines << " lines: " << decision.charset.name;
+            cells += " " + Cell(decision) + " |";
+        }
+        std::printf("| %s |%s\n", language.label, cells.c_str());
+    }
+    std::printf("| German, München, Köln, Brunnen Süd | %s |\n",
+                Cell(Decide(kShortGerman, hint)).c_str());
 }
 
 // Small tables of random lines (1 to 12, names, addresses and remarks picked
@@ -165,6 +256,7 @@ TEST(DetectorMeasurement, ShuffledSmallTablesAreNeverLabelledWrong) {
     const char* const otherHints[] = {"ko", "ja", "zh", "de", "cs", "ru", "el"};
     for (const CorpusLanguage& language : languages) {
         int sure = 0;
+        int ownSure = 0;
         int tables = 0;
         for (unsigned seed = 1; seed <= 40; ++seed) {
             for (Shape shape : {Shape::Full, Shape::NamesOnly}) {
@@ -177,24 +269,31 @@ TEST(DetectorMeasurement, ShuffledSmallTablesAreNeverLabelledWrong) {
                 ++tables;
                 LegacyDetector detector;
                 detector.Feed(bytes);
-                const LegacyDecision none = detector.Decide("", false);
-                EXPECT_TRUE(Right(none, language, bytes, utf8))
-                    << language.label << " seed " << seed << ": " << none.charset.name;
-                EXPECT_TRUE(Right(detector.Decide(language.hint, false), language, bytes, utf8))
-                    << language.label << " seed " << seed;
-                sure += none.sure ? 1 : 0;
-                // A hint never overrides a sure answer.
-                if (none.sure) {
-                    for (const char* hint : otherHints) {
-                        const LegacyDecision hinted = detector.Decide(hint, false);
-                        EXPECT_TRUE(hinted.sure && hinted.charset == none.charset)
-                            << language.label << " seed " << seed << " hint " << hint;
+                for (Proposals proposals : {Proposals::System, Proposals::None}) {
+                    const LegacyDecision none = detector.Decide("", false, proposals);
+                    EXPECT_TRUE(Right(none, language, bytes, utf8))
+                        << language.label << " seed " << seed << ": " << none.charset.name;
+                    EXPECT_TRUE(Right(detector.Decide(language.hint, false, proposals), language,
+                                      bytes, utf8))
+                        << language.label << " seed " << seed;
+                    sure += none.sure && proposals == Proposals::System ? 1 : 0;
+                    ownSure += none.sure && proposals == Proposals::None ? 1 : 0;
+                    // A hint never overrides a sure answer, but to name its own
+                    // code page where that reads the table alike.
+                    if (none.sure) {
+                        for (const char* hint : otherHints) {
+                            const LegacyDecision hinted = detector.Decide(hint, false, proposals);
+                            EXPECT_TRUE(hinted.sure && (hinted.charset == none.charset ||
+                                                        DecodeToUtf8(bytes, hinted.charset) ==
+                                                            DecodeToUtf8(bytes, none.charset)))
+                                << language.label << " seed " << seed << " hint " << hint;
+                        }
                     }
                 }
             }
         }
-        std::printf("%-24s %3d of %3d small tables sure without a hint\n", language.label, sure,
-                    tables);
+        std::printf("%-24s %3d (own checks: %3d) of %3d small tables sure without a hint\n",
+                    language.label, sure, ownSure, tables);
     }
 }
 
@@ -248,6 +347,38 @@ TEST(LegacyDetector, FindsTheFixturesCodePages) {
     }
 }
 
+TEST(LegacyDetector, AShortTableThatReadsAlikeInTheLatinCodePagesIsLabelled) {
+    // München, Köln and Süd read the same in 1250, 1252, 1254 and 1257: the
+    // locale's page where it is one of them, else 1252.
+    const struct {
+        const char* hint;
+        const char* label;
+    } cases[] = {
+        {"", "CP1252"},   {"de", "CP1252"}, {"pl", "CP1250"}, {"cs", "CP1250"},
+        {"lt", "CP1257"}, {"tr", "CP1254"}, {"ko", "CP1252"}, {"ru", "CP1252"},
+    };
+    for (Proposals proposals : {Proposals::System, Proposals::None}) {
+        for (const auto& c : cases) {
+            const LegacyDecision decision = Decide(kShortGerman, c.hint, false, proposals);
+            EXPECT_EQ(Cell(decision), c.label) << c.hint;
+            EXPECT_EQ(DecodeToUtf8(kShortGerman, decision.charset),
+                      "NAME\tEAST\tNORTH\r\nMünchen\t11.5\t48.1\r\nKöln\t6.9\t50.9\r\n"
+                      "Brunnen Süd\t7.0\t51.0\r\n")
+                << c.hint;
+        }
+        // Where they read it otherwise (å is ĺ in 1250, ć in 1257), it is
+        // not labelled by this rule; and never by a page that reads it wrong.
+        const std::string swedish = EncodeFromUtf8(
+            "NAME\tEAST\tNORTH\r\nVästerås\t16.5\t59.6\r\nÖrebro\t15.2\t59.3\r\n", "windows-1252");
+        for (const char* hint : {"", "sv", "cs", "lt"}) {
+            const LegacyDecision decision = Decide(swedish, hint, false, proposals);
+            EXPECT_TRUE(!decision.sure || decision.charset.name == "CP1252") << hint;
+        }
+        // Mac Roman as well as the Windows pages: not told.
+        EXPECT_FALSE(Decide(kShortGerman, "", true, proposals).sure);
+    }
+}
+
 TEST(LegacyDetector, ACrOnlyTableIsNever1252) {
     const std::string crLf = CharsetFixture("cp1252.txt");
     const std::string crOnly = Replace(crLf, "\r\n", "\r");
@@ -283,10 +414,13 @@ TEST(LegacyDetector, NotSureKeepsTheBytesAndWritesNoCpg) {
     }
     // One Czech character reads as well in 1250 as in 1252: the guess shows
     // names, and the cut follows it.
-    const LegacyDecision czech = Decide(EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250"), "");
-    ASSERT_FALSE(czech.likely.empty());
-    EXPECT_FALSE(czech.charset.icuName.empty());
-    EXPECT_EQ(czech.charset.cut, CutRule::SingleByte);
+    for (Proposals proposals : {Proposals::System, Proposals::None}) {
+        const LegacyDecision czech =
+            Decide(EncodeFromUtf8("A\tB\r\nDůl\t1\r\n", "windows-1250"), "", false, proposals);
+        ASSERT_FALSE(czech.likely.empty());
+        EXPECT_NE(czech.charset.decoding, Decoding::None);
+        EXPECT_EQ(czech.charset.cut, CutRule::SingleByte);
+    }
 }
 
 TEST(LegacyDetector, TheChunksDoNotMatter) {

@@ -9,11 +9,11 @@
 #include <map>
 #include <ostream>
 #include <string>
-#include <sys/mount.h>
 #include <utility>
 
 #include "Cpus.h"
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -59,36 +59,6 @@ const char* Name(FileOp op) {
     return "?";
 }
 
-// A small tmpfs mounted on `folder` while it lives: unmounted however the
-// test ends, so that no mount outlives it, nor keeps its folder from being
-// removed.
-class SmallDisk {
-public:
-    explicit SmallDisk(std::string folder) : folder_(std::move(folder)) {
-        if (::mount("varnoke-test", folder_.c_str(), "tmpfs", 0, "size=256k") == 0) {
-            mounted_ = true;
-        } else {
-            error_ = errno;
-        }
-    }
-    ~SmallDisk() {
-        if (mounted_) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    // Why the mount failed.
-    const char* Error() const { return std::strerror(error_); }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
-
 class FailingFileTest : public TempDirTest {
 public:
     // What is left after a failed run must be a refusal the user is told of,
@@ -110,7 +80,7 @@ public:
         }
         if (Exists(base + ".LOG")) {
             EXPECT_EQ(text, "Could not write output files.") << trace;
-            EXPECT_EQ(Read(base + ".LOG"), "Record Count: -1\n") << trace;
+            EXPECT_EQ(ReadLog(base + ".LOG"), "Record Count: -1\n") << trace;
         }
         for (const std::string& name : Listing()) {
             EXPECT_FALSE(name.starts_with(".")) << trace << ": " << name << " left behind";
@@ -200,7 +170,7 @@ TEST_P(ReadErrorTest, FailsTheRun) {
     for (const char* extension : {".shp", ".shx", ".dbf", ".cpg"}) {
         EXPECT_FALSE(Exists(Path(std::string("out") + extension))) << extension;
     }
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: -1\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: -1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, ReadErrorTest,
@@ -220,6 +190,9 @@ TEST_P(FullDiskTest, FailsTheRunAndLeavesRoomForTheNextTry) {
     const std::string disk = Path("disk");
     ASSERT_TRUE(std::filesystem::create_directory(disk));
     const SmallDisk mount(disk);
+    if (!mount.Mounted() && !Unsupported("SmallDisk").empty()) {
+        GTEST_SKIP() << Unsupported("SmallDisk");
+    }
     if (!mount.Mounted()) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << mount.Error()
                      << "); needs root or CAP_SYS_ADMIN";

@@ -1,7 +1,7 @@
 #include <varnoke/engine.h>
 #include <varnoke/values.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "TempDir.h"
 
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"long header read whole", kLongName + "\tLAST\n", {kLongName, "LAST"}}));
 
 TEST_F(TempDirTest, LoadFieldsFromHeaderRefusesWhatItCannotOpen) {
-    ::mkdir(Path("folder").c_str(), 0755);
+    std::filesystem::create_directory(Path("folder"));
     const FieldList before = MakeFields({{"keep", "I"}});
     for (const std::string& path : {Path("missing.txt"), Path("folder"), std::string()}) {
         FieldList fields = before;

@@ -1,6 +1,9 @@
 #include <varnoke/engine.h>
 #include <varnoke/paths.h>
 
+#include <filesystem>
+
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -32,11 +35,12 @@ TEST_F(TempDirTest, FileExistsSeesFilesAndFolders) {
 }
 
 TEST_F(TempDirTest, RunConversionTakesPathsOfAnyLength) {
-    // A path longer than PATH_MAX (4096 bytes): 40 folders of 100 bytes.
+    // A path longer than the system's usual limit (PATH_MAX, 4096 bytes, on
+    // Linux: 40 folders of 100 bytes; MAX_PATH, 260, on Windows).
     std::string deep = dir;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < FoldersPastPathLimit(); ++i) {
         deep += "/" + std::string(100, static_cast<char>('a' + i % 26));
-        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+        ASSERT_TRUE(MakeFolder(deep));
     }
     const std::string input = Write("in.txt", "A\tX\na\t1\n");
     FieldList fields = MakeFields({{"A", "S"}, {"X", "X"}});

@@ -4,17 +4,16 @@
 #include <varnoke/engine.h>
 #include <varnoke/fileops.h>
 
+#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -58,15 +57,17 @@ protected:
     }
 
     static bool IsLink(const std::string& path) {
-        struct stat info {};
-        return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+        std::error_code ignored;
+        return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
     }
 };
 
 TEST_F(AllOrNothingTest, LinksAtTheReplacedNamesAreReplacedNotWrittenThrough) {
     const std::string victim = Write("victim", "not to be written");
     for (const char* name : {"out.shx", "out.cpg", "out.prj", "out.LOG"}) {
-        std::filesystem::create_symlink(victim, Path(name));
+        if (!MakeSymlink(victim, Path(name))) {
+            GTEST_SKIP() << Unsupported("MakeSymlink");
+        }
     }
     const RunResult result = Convert(Write("in.txt", Table(3, "a")), nullptr, "PROJCS[\"x\"]");
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
@@ -77,14 +78,16 @@ TEST_F(AllOrNothingTest, LinksAtTheReplacedNamesAreReplacedNotWrittenThrough) {
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 3 * 8);
     EXPECT_EQ(Read(Path("out.cpg")), "UTF-8");
     EXPECT_EQ(Read(Path("out.prj")), "PROJCS[\"x\"]");
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 3\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: 3\n");
 }
 
 TEST_F(AllOrNothingTest, ADanglingLinkAtTheSetsNamesCountsAsExisting) {
     const std::string input = Write("in.txt", Table(3, "a"));
     for (const char* name : {"out.shp", "out.dbf", "out.SHP", "out.DBF"}) {
         SCOPED_TRACE(name);
-        std::filesystem::create_symlink(Path("elsewhere/target"), Path(name));
+        if (!MakeSymlink(Path("elsewhere/target"), Path(name))) {
+            GTEST_SKIP() << Unsupported("MakeSymlink");
+        }
         messages.clear();
         EXPECT_EQ(Convert(input).outcome, RunOutcome::Refused);
         EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist."});
@@ -157,7 +160,7 @@ TEST_P(RaceTest, ExactlyOneRunPublishes) {
         EXPECT_EQ(row[0], c.firstWins ? "first" : "second");
     }
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 8u * static_cast<std::size_t>(points));
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: " + std::to_string(points) + "\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: " + std::to_string(points) + "\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"first.txt", "second.txt", "out.shp", "out.shx",
                                                 "out.dbf", "out.cpg", "out.LOG"}));
 }
@@ -209,7 +212,7 @@ TEST_F(AllOrNothingTest, ARunThatComesToPublishSecondTouchesNothingOfTheSetThatW
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points.size(), 5u);
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 5 * 8);
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 5\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: 5\n");
     EXPECT_EQ(Listing(), (std::set<std::string>{"early.txt", "late.txt", "out.shp", "out.shx",
                                                 "out.dbf", "out.cpg", "out.LOG"}));
 }
@@ -232,7 +235,7 @@ class FailedStepTest : public AllOrNothingTest, public ::testing::WithParamInter
 TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
     const StepCase& c = GetParam();
     const std::string input = Write("in.txt", Table(20, "a"));
-    Write("out.LOG", "an older log\n");
+    Write("out.LOG", AsLogBytes("an older log\n"));
     for (bool named : {false, true}) {
         SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
         messages.clear();
@@ -247,7 +250,7 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));
         // A refused run leaves the older log alone; a failed one says so
         // in the log, where it may still publish one.
-        const std::string log = Read(Path("out.LOG"));
+        const std::string log = ReadLog(Path("out.LOG"));
         if (c.outcome == RunOutcome::Refused || c.name == "out.LOG") {
             EXPECT_EQ(log, "an older log\n");
         } else {
@@ -256,7 +259,7 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
     }
     messages.clear();
     EXPECT_EQ(Convert(input, nullptr, "GEOGCS[\"y\"]").outcome, RunOutcome::Completed);
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: 20\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: 20\n");
     EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 20u);
 }
 
@@ -370,13 +373,16 @@ TEST_P(ChangedInputTest, FailsTheRun) {
         return true;
     };
     const RunResult result = Convert(input, &ops);
+    if (IsSkipped()) {
+        return;
+    }
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not read TXT file."});
     std::set<std::string> left = Listing();
     left.erase("in.txt");
     left.erase("other.txt");
     EXPECT_EQ(left, std::set<std::string>{"out.LOG"});
-    EXPECT_EQ(Read(Path("out.LOG")), "Record Count: -1\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: -1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,19 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"truncated",
                    [](AllOrNothingTest&, const std::string& input) {
-                       ASSERT_EQ(::truncate(input.c_str(), 1000), 0);
+                       std::filesystem::resize_file(input, 1000);
                    }},
         ChangeCase{"cut by one byte",
                    [](AllOrNothingTest&, const std::string& input) {
-                       ASSERT_EQ(
-                           ::truncate(input.c_str(),
-                                      static_cast<off_t>(std::filesystem::file_size(input)) - 1),
-                           0);
+                       std::filesystem::resize_file(input, std::filesystem::file_size(input) - 1);
                    }},
         ChangeCase{"replaced by another table",
                    [](AllOrNothingTest& t, const std::string& input) {
                        const std::string other = t.Write("other.txt", Table(60000, "jihgfedcba"));
-                       ASSERT_EQ(std::rename(other.c_str(), input.c_str()), 0);
+                       if (!RenameOver(other, input)) {
+                           ASSERT_NE(Unsupported("RenameOver"), "") << "cannot rename";
+                           GTEST_SKIP() << Unsupported("RenameOver");
+                       }
                    }},
         ChangeCase{"written in place", [](AllOrNothingTest&, const std::string& input) {
                        FILE* file = std::fopen(input.c_str(), "r+b");
@@ -405,8 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
                        std::fputs("zzzzzzzzzz", file);
                        std::fclose(file);
                        // The clock may not have moved on; say it has.
-                       const timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
-                       ::utimensat(AT_FDCWD, input.c_str(), later, 0);
+                       std::filesystem::last_write_time(
+                           input, std::filesystem::last_write_time(input) + std::chrono::hours(1));
                    }}));
 
 TEST_F(AllOrNothingTest, ATableChangedSinceItsHeaderWasReadIsRefused) {
@@ -441,7 +447,7 @@ TEST_F(AllOrNothingTest, AStoppedRunPublishesItsSetAndItsLog) {
     EXPECT_EQ(result.outcome, RunOutcome::Stopped);
     EXPECT_EQ(result.line, 6);
     EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 4u);
-    EXPECT_EQ(Read(Path("out.LOG")), "Erorr Line: b\t1\nRecord Count: -1\n");
+    EXPECT_EQ(ReadLog(Path("out.LOG")), "Erorr Line: b\t1\nRecord Count: -1\n");
 }
 
 } // namespace

@@ -2,17 +2,18 @@
 #include <varnoke/fileops.h>
 #include <varnoke/shapeio.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -42,7 +43,7 @@ protected:
                               .options = options},
                              Recorder());
     }
-    std::string Log() const { return Read(Path("out.LOG")); }
+    std::string Log() const { return ReadLog(Path("out.LOG")); }
 };
 
 TEST_F(RunConversionTest, WritesPointsTableAndLog) {
@@ -75,8 +76,7 @@ TEST_F(RunConversionTest, WritesPointsTableAndLog) {
 // day.
 std::array<int, 3> Today() {
     const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
+    const std::tm today = LocalTime(now);
     return {today.tm_year, today.tm_mon + 1, today.tm_mday};
 }
 
@@ -276,7 +276,7 @@ TEST_F(RunConversionTest, NamesAreCutToTenBytesWithoutSplittingACharacter) {
 }
 
 TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
-    ::mkdir(Path("data.old").c_str(), 0755);
+    std::filesystem::create_directory(Path("data.old"));
     const struct {
         const char* output;
         const char* base;
@@ -297,12 +297,12 @@ TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
 }
 
 TEST_F(RunConversionTest, AnEmptyOutputPathWritesSuffixNamedFilesHere) {
-    const std::string here = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     const RunResult result = RunConversion(
         {.output = "", .input = Write("in.txt", kTable), .fields = TableFields(), .options = {}},
         Recorder());
-    ASSERT_EQ(::chdir(here.c_str()), 0);
+    std::filesystem::current_path(here);
     ASSERT_EQ(result.outcome, RunOutcome::Completed);
     for (const char* name : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
         EXPECT_TRUE(Exists(Path(name))) << name;
@@ -372,14 +372,25 @@ public:
     using TempDirTest::Write;
 };
 
+// `name` in lower case, ASCII letters only.
+std::string LowerCase(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
 TEST_P(RefusalTest, ShowsOneMessageAndReturnsFalse) {
     const RefusalCase& c = GetParam();
     Write("in.txt", kTable);
     c.arrange(*this);
+    if (IsSkipped()) {
+        return;
+    }
     std::map<std::string, std::string> before;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file()) {
-            before[entry.path()] = Read(entry.path());
+            before[entry.path().string()] = Read(entry.path().string());
         }
     }
     const RunResult result = RunConversion({.output = Path(c.output),
@@ -390,11 +401,23 @@ TEST_P(RefusalTest, ShowsOneMessageAndReturnsFalse) {
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
     for (const std::string& name : c.absent) {
-        EXPECT_FALSE(Exists(Path(name))) << name;
+        // Where names are case-blind, a name that differs from a file that
+        // was there only in letter case is that file.
+        const bool planted = std::any_of(before.begin(), before.end(), [&](const auto& entry) {
+            return CaseBlindNames() &&
+                   LowerCase(std::filesystem::path(entry.first).filename().string()) ==
+                       LowerCase(name);
+        });
+        EXPECT_TRUE(planted || !Exists(Path(name))) << name;
     }
     for (const auto& [path, bytes] : before) { // nothing that was there changed
         EXPECT_EQ(Read(path), bytes) << path;
     }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, before.size()) << "a file was added";
 }
 
 const std::vector<std::string> kAllOutputs = {"out.shp", "out.shx", "out.dbf", "out.cpg",
@@ -472,7 +495,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"input is the code page to be written, through a link",
                     [](TempDirTest& t) {
                         t.Write("out.cpg", "A\tB\n1\t2\n");
-                        std::filesystem::create_symlink(t.dir + "/out.cpg", t.dir + "/link.txt");
+                        if (!MakeSymlink(t.dir + "/out.cpg", t.dir + "/link.txt")) {
+                            GTEST_SKIP() << Unsupported("MakeSymlink");
+                        }
                     },
                     TableFields(),
                     "link.txt",
@@ -513,7 +538,7 @@ TEST_F(RunConversionTest, ARefusedColumnLeavesNothingAndAnOldLogAsItWas) {
     for (int i = 0; i < 300; ++i) {
         fields.push_back({"C" + std::to_string(i), true, false, false, FieldKind::String});
     }
-    Write("out.LOG", "Record Count: 7\n");
+    Write("out.LOG", AsLogBytes("Record Count: 7\n"));
     EXPECT_EQ(Convert(kTable, fields).outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{"Could not create field."});
     EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));

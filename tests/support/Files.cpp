@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
+#include "System.h"
 
 namespace varnoke::test {
 
@@ -23,6 +23,44 @@ bool WriteFile(const std::string& path, std::string_view bytes) {
     return out.good();
 }
 
+std::string ReadLog(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    const std::string_view end = TextLineEnd();
+    if (end == "\n") {
+        return bytes;
+    }
+    std::string text;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t newline = bytes.find('\n', start);
+        if (newline == std::string::npos) {
+            text.append(bytes, start);
+            break;
+        }
+        const std::string_view line(bytes.data() + start, newline + 1 - start);
+        if (line.ends_with(end)) {
+            text.append(line.substr(0, line.size() - end.size()));
+        } else {
+            text.append(line.substr(0, line.size() - 1)).append("<not CR LF>");
+        }
+        text += '\n';
+        start = newline + 1;
+    }
+    return text;
+}
+
+std::string AsLogBytes(std::string_view text) {
+    std::string bytes;
+    for (const char c : text) {
+        if (c == '\n') {
+            bytes += TextLineEnd();
+        } else {
+            bytes += c;
+        }
+    }
+    return bytes;
+}
+
 bool Exists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
@@ -37,12 +75,7 @@ std::set<std::string> Listing(const std::string& folder) {
 }
 
 TempFolder::TempFolder(std::string_view prefix) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
-                          std::string(prefix) + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        dir_ = pattern;
-    }
+    dir_ = MakeTempFolder(std::string(prefix));
 }
 
 TempFolder::~TempFolder() {

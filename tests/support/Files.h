@@ -14,6 +14,12 @@ namespace varnoke::test {
 std::string ReadFile(const std::string& path);
 // Makes the file at `path` hold `bytes`; false when that failed.
 bool WriteFile(const std::string& path, std::string_view bytes);
+// The text of a run's .LOG with its lines ending in "\n", as the tests
+// write them. A log's lines end as the system's text files do (CR LF on
+// Windows); a line that does not comes back ending in "<not CR LF>\n".
+std::string ReadLog(const std::string& path);
+// `text` with each "\n" made the line end of this system's text files.
+std::string AsLogBytes(std::string_view text);
 // True when something is at `path`, a link that leads nowhere included.
 bool Exists(const std::string& path);
 // The names in `folder`. Throws std::filesystem::filesystem_error when it

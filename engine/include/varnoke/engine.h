@@ -118,11 +118,19 @@ struct TextOptions {
 // True when `name` names a character set the engine can read.
 bool IsKnownEncoding(const std::string& name);
 
+// The character sets the engine reads where they are a fixed list (the
+// Windows build: the sets it carries, one name each, "UTF-8, UTF-16LE, ...,
+// CP1252, ..., MACINTOSH, KOI8-R, ISO-8859-1, ..."; their aliases and bare
+// code-page numbers are read too), for a refusal that lists them. Empty
+// where any name the system's converters know is read (the Linux build).
+std::string EncodingNamesList();
+
 // What a header load learnt of the table besides its column names.
 struct TableInfo {
     TableIdentity identity;
-    // The character set the names' bytes are in, for showing them (they are
-    // in UTF-8 where the table is converted).
+    // The character set the names' bytes are in, by a name the engine reads
+    // back ("UTF-8", "CP949"), for showing them (they are in UTF-8 where the
+    // table is converted).
     std::string namesCharset = "UTF-8";
 };
 

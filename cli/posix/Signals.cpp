@@ -1,12 +1,21 @@
 #include "Signals.h"
 
+#include <array>
+#include <csignal>
 #include <cstddef>
 
 namespace varnoke::cli {
 namespace {
 
+// The signals handled; the first kCancelling cancel, the rest are ignored.
+constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+constexpr std::size_t kCancelling = 4;
+
 std::atomic<bool> gInterrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The actions the scope replaced, put back when it ends.
+std::array<struct sigaction, kSignals.size()> gSaved{};
 
 extern "C" void OnInterrupt(int) {
     gInterrupted.store(true);
@@ -27,13 +36,13 @@ InterruptScope::InterruptScope() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        ::sigaction(kSignals[i], i < kCancelling ? &action : &ignore, &old_[i]);
+        ::sigaction(kSignals[i], i < kCancelling ? &action : &ignore, &gSaved[i]);
     }
 }
 
 InterruptScope::~InterruptScope() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        ::sigaction(kSignals[i], &old_[i], nullptr);
+        ::sigaction(kSignals[i], &gSaved[i], nullptr);
     }
 }
 

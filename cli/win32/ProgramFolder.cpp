@@ -1,0 +1,36 @@
+#include "ProgramFolder.h"
+
+#include <string>
+
+#include <windows.h>
+
+#include "Utf16.h"
+
+namespace varnoke::cli {
+
+std::string ProgramFolder() {
+    // The buffer grows until the whole name fits: paths may be longer than
+    // MAX_PATH.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(path.size());
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
+        return {};
+    }
+    path.resize(separator);
+    // A "\\?\" prefix stays: the folder is handed on as it is.
+    return Utf8Of(path);
+}
+
+} // namespace varnoke::cli

@@ -1,0 +1,149 @@
+#include "SysFolder.h"
+
+#include <cstring>
+#include <vector>
+
+#include <windows.h>
+
+#include "WidePath.h"
+#include "WinError.h"
+
+namespace varnoke::sys {
+namespace {
+
+HANDLE Handle(NativeFile file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+// Whether the file goes when its last handle closes.
+bool MarkForDeletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
+bool SetHidden(HANDLE file, bool hidden) {
+    FILE_BASIC_INFO basic{}; // times of 0 are left as they are
+    // Archive, as a file newly made has it (backups look for it).
+    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE | (hidden ? FILE_ATTRIBUTE_HIDDEN : 0);
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Renames the open file to the full path `to`, through its handle.
+DWORD RenameByHandle(HANDLE file, const std::wstring& to, bool replace) {
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, to.data(), nameBytes);
+    if (::SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                     static_cast<DWORD>(buffer.size()))) {
+        return ERROR_SUCCESS;
+    }
+    return ::GetLastError();
+}
+
+// A replacing rename fails while another program (a GIS reader, a virus
+// scanner) holds the old file: tried again this often, this far apart.
+constexpr int kBusyTries = 20;
+constexpr DWORD kBusyWaitMs = 50;
+
+} // namespace
+
+Folder::~Folder() = default;
+
+Error Folder::Open(const std::string& path) {
+    const std::wstring name = LongPath(path);
+    if (name.empty()) {
+        return Error::NotFound;
+    }
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return LastError();
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return Error::NotFound;
+    }
+    path_ = Narrow(name);
+    open_ = true;
+    return Error::None;
+}
+
+Error Folder::MakeUnnamed(NativeFile& file) {
+    file = kNoFile;
+    return Error::Unsupported; // Windows has no files without a name
+}
+
+Error Folder::MakeTemporary(const std::string& leaf, NativeFile& file) {
+    file = kNoFile;
+    const std::wstring name = InFolder(Wide(path_), leaf);
+    // Hidden, and marked for deletion from the start: a run the system ends
+    // (TerminateProcess) leaves nothing. Others may read it, nobody write.
+    const HANDLE handle = ::CreateFileW(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return LastError();
+    }
+    if (!MarkForDeletion(handle, true)) {
+        const Error error = LastError();
+        ::CloseHandle(handle);
+        ::DeleteFileW(name.c_str());
+        return error;
+    }
+    file = reinterpret_cast<NativeFile>(handle);
+    return Error::None;
+}
+
+Error Folder::Link(NativeFile, const std::string&) {
+    return Error::Unsupported;
+}
+
+Error Folder::Rename(NativeFile file, const std::string&, const std::string& to, bool replace,
+                     bool) {
+    const HANDLE handle = Handle(file);
+    // Kept, and seen, from here on: the rename keeps the hidden attribute.
+    if (!MarkForDeletion(handle, false)) {
+        return LastError();
+    }
+    SetHidden(handle, false);
+    const std::wstring target = InFolder(Wide(path_), to);
+    DWORD error = RenameByHandle(handle, target, replace);
+    for (int tries = 1; replace && tries < kBusyTries &&
+                        (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
+         ++tries) {
+        ::Sleep(kBusyWaitMs);
+        error = RenameByHandle(handle, target, replace);
+    }
+    if (error == ERROR_SUCCESS) {
+        return Error::None;
+    }
+    // Back to a file that goes with its handle.
+    SetHidden(handle, true);
+    MarkForDeletion(handle, true);
+    if (replace && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) {
+        return Error::Busy; // another program holds the file of that name
+    }
+    return ErrorOf(error);
+}
+
+Error Folder::RemoveIfSame(NativeFile file, const std::string&) {
+    // The file behind the handle is ours wherever its name is: it goes when
+    // the handle closes.
+    return MarkForDeletion(Handle(file), true) ? Error::None : LastError();
+}
+
+Error Folder::Remove(const std::string& leaf) {
+    // A reparse point at the name is removed itself, never what it leads to.
+    return ::DeleteFileW(InFolder(Wide(path_), leaf).c_str()) ? Error::None : LastError();
+}
+
+void Folder::Discard(NativeFile file, const std::string&) {
+    // A file not yet named is marked for deletion: closing it removes it.
+    Close(file);
+}
+
+} // namespace varnoke::sys
