@@ -18,13 +18,8 @@ endif()
 # The copyright file in Debian's machine-readable format, its licence text
 # taken from LICENSE: the notice line gives the Copyright field, the rest the
 # License paragraph (each line indented by one space, a blank line as " .").
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n+(.*)$")
-    message(FATAL_ERROR "LICENSE has no \"Copyright (c)\" line")
-endif()
-set(VARNOKE_COPYRIGHT ${CMAKE_MATCH_1})
-string(STRIP "${CMAKE_MATCH_2}" text)
-string(REPLACE "\n\n" "\n.\n" text "${text}")
+include(${CMAKE_CURRENT_LIST_DIR}/Notice.cmake)
+string(REPLACE "\n\n" "\n.\n" text "${VARNOKE_LICENSE_BODY}")
 string(REPLACE "\n" "\n " text "${text}")
 set(VARNOKE_LICENSE_TEXT " ${text}")
 configure_file(${VARNOKE_PACKAGING_DIR}/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright
@@ -49,7 +44,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${changelog}
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varnoke)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Varnoke developers")
+set(CPACK_PACKAGE_VENDOR ${VARNOKE_VENDOR})
 set(CPACK_PACKAGE_CONTACT ${VARNOKE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert tab-separated point tables to ESRI shapefiles")
 set(CPACK_PACKAGE_DESCRIPTION [=[
