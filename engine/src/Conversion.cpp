@@ -666,7 +666,12 @@ bool Conversion::CheckNames() {
     for (const char* extension : {".SHP", ".DBF", ".shp", ".dbf"}) {
         const std::string name = base_ + extension;
         if (!options_.overwrite && NameExists(name)) {
-            existingFile_ = name;
+            // Named as the library writes it where that name finds the file
+            // too, as it does on a file system blind to letter case.
+            std::string written = name;
+            std::transform(written.end() - 4, written.end(), written.end() - 4,
+                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+            existingFile_ = NameExists(written) ? written : name;
             return Refuse(msg::kShpExists);
         }
         // The set replaced is renamed aside: a folder cannot be, nor can the

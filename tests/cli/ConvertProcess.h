@@ -83,6 +83,8 @@ protected:
     // Waits for a started child. `signal` is set to the signal that ended
     // it, or 0.
     ProcessResult Finish(const Child& child, int* signal = nullptr);
+    // Ends a started child at once, as kill -9 does.
+    static void Kill(const Child& child);
 
     // The path of `name` in the work folder.
     std::string Path(std::string_view name) const;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "ConvertProcess.h"
 #include "ShapeSet.h"
@@ -160,7 +159,7 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const Child child = Start(Args("big.txt", "out.shp"));
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 120));
-        ::kill(child.pid, SIGKILL);
+        Kill(child);
         int signal = 0;
         const ProcessResult result = Finish(child, &signal);
         if (signal == 0) {

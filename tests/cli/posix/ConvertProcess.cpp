@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -201,6 +202,10 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
     EXPECT_GT(pid, 0) << "fork failed";
     child.pid = pid;
     return child;
+}
+
+void ConvertTest::Kill(const Child& child) {
+    ::kill(child.pid, SIGKILL);
 }
 
 ProcessResult ConvertTest::Finish(const Child& child, int* signal) {
