@@ -190,6 +190,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool quotes = false;
 
     CLI::App app{kDescription, kProgram};
+    // Options are written -x and --x everywhere: a path that starts with '/'
+    // (the root of the current drive on Windows) is a path, never an option.
+    app.allow_windows_style_options(false);
     app.formatter(std::make_shared<UsageFormatter>(std::vector<std::string>{"--list INPUT"}));
     app.footer(kFooter);
     columns[0].option = AddColumnOption(app, "-x,--x", columns[0].columns,
