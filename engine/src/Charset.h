@@ -248,4 +248,7 @@ private:
 // all, as UTF-8.
 std::string DecodeToUtf8(std::string_view bytes, const Charset& charset);
 
+// The code points of `utf8`, which is valid UTF-8.
+std::u32string CodePoints(std::string_view utf8);
+
 } // namespace varnoke

@@ -381,6 +381,8 @@ private:
                                       bool writesBuffers);
     bool ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
     void ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch, std::size_t maxLines);
+    // Marks `batch` the last, with how the input ended.
+    void EndOfInput(LineSource& source, BatchQueue& queue, Batch& batch);
     void ParseBatch(Batch& batch, LineSource& source, ParserState& state) const {
         if (plainTabs_) {
             ParseBatchAs<true>(batch, source, state);
@@ -666,12 +668,7 @@ bool Conversion::CheckNames() {
     for (const char* extension : {".SHP", ".DBF", ".shp", ".dbf"}) {
         const std::string name = base_ + extension;
         if (!options_.overwrite && NameExists(name)) {
-            // Named as the library writes it where that name finds the file
-            // too, as it does on a file system blind to letter case.
-            std::string written = name;
-            std::transform(written.end() - 4, written.end(), written.end() - 4,
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-            existingFile_ = NameExists(written) ? written : name;
+            existingFile_ = sys::StoredName(name); // as the folder spells it
             return Refuse(msg::kShpExists);
         }
         // The set replaced is renamed aside: a folder cannot be, nor can the
@@ -979,11 +976,7 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     std::string_view line;
     while (batch.ends.size() < maxLines) {
         if (!input_.Next(line)) {
-            batch.end.inputEnd = true;
-            batch.end.readFailed = input_.Failed();
-            batch.end.decodeFailed = input_.DecodeFailed();
-            source.done = true;
-            queue.Finish(source.next);
+            EndOfInput(source, queue, batch);
             break;
         }
         batch.text.insert(batch.text.end(), line.begin(), line.end());
@@ -994,6 +987,14 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     return true;
 }
 
+void Conversion::EndOfInput(LineSource& source, BatchQueue& queue, Batch& batch) {
+    batch.end.inputEnd = true;
+    batch.end.readFailed = input_.Failed();
+    batch.end.decodeFailed = input_.DecodeFailed();
+    source.done = true;
+    queue.Finish(source.next);
+}
+
 void Conversion::ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch,
                              std::size_t maxLines) {
     // Records may span lines, so a batch ends between records, also once its
@@ -1002,11 +1003,7 @@ void Conversion::ReadRecords(LineSource& source, BatchQueue& queue, Batch& batch
     TableRecord record;
     while (batch.ends.size() < maxLines && batch.text.size() < kBatchBytes) {
         if (!records_.Next(record)) {
-            batch.end.inputEnd = true;
-            batch.end.readFailed = input_.Failed();
-            batch.end.decodeFailed = input_.DecodeFailed();
-            source.done = true;
-            queue.Finish(source.next);
+            EndOfInput(source, queue, batch);
             break;
         }
         batch.text.insert(batch.text.end(), record.text.begin(), record.text.end());

@@ -514,23 +514,6 @@ void ScoreLine(const std::vector<Char>& line, Profile& profile) {
     }
 }
 
-// `utf8`'s code points; the text is valid UTF-8.
-std::u32string CodePoints(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
 Profile ProfileOf(std::string_view sample, const Charset& charset) {
     Profile profile;
     if (charset.decoding == Decoding::None) {
@@ -1251,6 +1234,22 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         }
     }
     return decision;
+}
+
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
 }
 
 } // namespace varnoke

@@ -60,5 +60,9 @@ Error IdentityAt(const std::string& path, TableIdentity& identity);
 // even one that leads nowhere, is Other.
 enum class NameKind { None, Folder, Other };
 NameKind KindAt(const std::string& path);
+// `path` with its last part spelt as the folder holds it, where the system
+// finds names whatever their letter case (Windows: "out.SHP" finds and gives
+// "out.shp"); `path` itself elsewhere, or where nothing has the name.
+std::string StoredName(const std::string& path);
 
 } // namespace varnoke::sys

@@ -424,22 +424,6 @@ std::string ShuffledPointTableUtf8(Language language, int lines, unsigned seed, 
 
 namespace {
 
-// The code points of valid UTF-8.
-std::u32string CodePoints(std::string_view utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
 void PutUnit(std::string& out, std::uint32_t unit, int bytes, bool little) {
     for (int k = 0; k < bytes; ++k) {
         const int shift = 8 * (little ? k : bytes - 1 - k);

@@ -134,6 +134,10 @@ Error IdentityAt(const std::string& path, TableIdentity& identity) {
     return Error::None;
 }
 
+std::string StoredName(const std::string& path) {
+    return path; // names are told apart by their letters' case here
+}
+
 NameKind KindAt(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {

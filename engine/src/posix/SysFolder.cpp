@@ -81,19 +81,7 @@ Error Folder::Rename(NativeFile, const std::string& from, const std::string& to,
         return LastError();
     }
     // No hard links here: rename, still without replacing.
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return Error::None;
-    }
-    if (errno != EINVAL) {
-        return LastError();
-    }
-    // Nor a rename that refuses to replace: take the name only where it is
-    // free.
-    struct stat info {};
-    if (::fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        return Error::Exists;
-    }
-    return Result(::renameat(folder, from.c_str(), folder, to.c_str()) == 0);
+    return RenameName(from, to, false);
 }
 
 Error Folder::RemoveIfSame(NativeFile file, const std::string& leaf) {

@@ -177,6 +177,21 @@ Error IdentityAt(const std::string& path, TableIdentity& identity) {
     return error;
 }
 
+std::string StoredName(const std::string& path) {
+    const std::wstring name = LongPath(path);
+    const std::size_t leaf = path.find_last_of("/\\") + 1; // 0 where there is no folder
+    if (name.empty() || path.find_first_of("*?", leaf) != std::string::npos) {
+        return path;
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    ::FindClose(search);
+    return path.substr(0, leaf) + Narrow(found.cFileName);
+}
+
 NameKind KindAt(const std::string& path) {
     const std::wstring name = LongPath(path);
     if (name.empty()) {

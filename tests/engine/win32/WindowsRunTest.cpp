@@ -86,8 +86,11 @@ TEST_F(WindowsRunTest, ASetWhoseNameDiffersOnlyInLetterCaseIsThere) {
         Empty();
         messages.clear();
         Write(name, "older");
-        EXPECT_EQ(Convert(Write("in.txt", kTable)).outcome, RunOutcome::Refused);
+        const RunResult result = Convert(Write("in.txt", kTable));
+        EXPECT_EQ(result.outcome, RunOutcome::Refused);
         EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist."});
+        // Named as the folder spells it.
+        EXPECT_EQ(result.existingFile, Path(name));
         EXPECT_EQ(Listing(), (std::set<std::string>{name, "in.txt"}));
     }
 }
