@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UnicodeForm.h"
+
 namespace varnoke {
 
 // Where a cut to a byte limit may fall: never inside a character of the set.
@@ -69,9 +71,6 @@ struct Charset {
 
 // UTF-8: bytes kept, .cpg "UTF-8".
 Charset Utf8Charset();
-
-// The Unicode forms a table can start with.
-enum class UnicodeForm { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // The set of a Unicode form: UTF-8 (also for None) keeps its bytes, the
 // others are converted.

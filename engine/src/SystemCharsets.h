@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "Charset.h"
+#include "UnicodeForm.h"
 
 namespace varnoke::system_charsets {
 
