@@ -44,6 +44,9 @@ bool ConvertsOnWindows();
 // `text` as a line of the LOG that ConvertCommand() writes: ending in "\n",
 // or in "\r\n" as the Windows build writes its text files.
 std::string LogLine(const std::string& text);
+// The lines of `text`, each ending in "\n", as the LOG that ConvertCommand()
+// writes has them.
+std::string LogText(const std::string& text);
 
 // For as long as it lives, the environment variables given have the values
 // given, for the programs the tests start.

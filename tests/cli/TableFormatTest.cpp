@@ -194,7 +194,7 @@ TEST_P(TableFormatTest, ConvertsAndSays) {
     const ProcessResult run = Run(With(c.options, {"in.txt", "out.shp"}));
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(ReadFile(Path("out.LOG")), c.log);
+    EXPECT_EQ(ReadFile(Path("out.LOG")), LogText(c.log));
     if (!HaveOgrInfo()) {
         GTEST_SKIP() << "ogrinfo (gdal-bin) or timeout (coreutils) is not installed";
     }
@@ -239,7 +239,7 @@ TEST_F(ConvertTest, OverwriteReplacesTheSetOfTheRunBefore) {
     const ProcessResult replaced = Run(With(kXY, {"--overwrite", "new.txt", "out.shp"}));
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(replaced.err, "");
-    EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: 1\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), LogLine("Record Count: 1"));
     EXPECT_EQ(Listing(), (std::set<std::string>{"old.txt", "new.txt", "out.shp", "out.shx",
                                                 "out.dbf", "out.cpg", "out.LOG"}));
     if (!HaveOgrInfo()) {

@@ -71,6 +71,20 @@ std::string LogLine(const std::string& text) {
     return text + (ConvertsOnWindows() ? "\r\n" : "\n");
 }
 
+std::string LogText(const std::string& text) {
+    if (!ConvertsOnWindows()) {
+        return text;
+    }
+    std::string lines;
+    for (char c : text) {
+        if (c == '\n') {
+            lines += '\r';
+        }
+        lines += c;
+    }
+    return lines;
+}
+
 void ConvertTest::SetUp() {
     command = ConvertCommand();
     folder_.emplace("varnoke-cli");
