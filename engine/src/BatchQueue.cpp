@@ -18,7 +18,7 @@ BatchQueue::BatchQueue(std::size_t batches, std::size_t recordsPerBatch, std::si
 }
 
 template <typename Ready>
-void BatchQueue::WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
+void BatchQueue::WaitUntil(std::unique_lock<sys::Mutex>& lock, Ready ready) {
     while (!ready()) {
         if (work_) {
             lock.unlock();

@@ -9,7 +9,6 @@
 // batch is empty again once each writer has put it back.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "SysSync.h"
 
 namespace varnoke {
 
@@ -115,11 +116,11 @@ public:
 
 private:
     // Returns, under `lock`, once `ready` holds.
-    template <typename Ready> void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
+    template <typename Ready> void WaitUntil(std::unique_lock<sys::Mutex>& lock, Ready ready);
 
     std::vector<Batch> batches_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    sys::Mutex mutex_;
+    sys::Condition changed_;
     std::deque<Batch*> empty_;
     std::vector<Batch*> full_;         // in any order
     std::vector<std::uint64_t> next_;  // per writer, the number it takes next

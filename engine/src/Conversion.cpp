@@ -25,6 +25,7 @@
 #include "LineReader.h"
 #include "SysFile.h"
 #include "SysInfo.h"
+#include "SysSync.h"
 #include "TableAppend.h"
 #include "TableText.h"
 #include "ThreadClock.h"
@@ -352,7 +353,7 @@ private:
     bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
     // The reading side's place in the table, shared by the parsers.
     struct LineSource {
-        std::mutex mutex;
+        sys::Mutex mutex;
         std::uint64_t next = 0; // the next batch's number
         long line = 0;          // the lines read
         bool done = false;

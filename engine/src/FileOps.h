@@ -37,6 +37,7 @@
 
 #include "IoThread.h"
 #include "OutputSet.h"
+#include "SysFile.h"
 #include "SysInfo.h"
 
 namespace varnoke {
@@ -64,9 +65,9 @@ struct HookContext {
 
 class BufferedFile {
 public:
-    // The size of one buffer, and how many buffers a file has at most: one
+    // The size of one buffer (the system's), and how many buffers a file has at most: one
     // being filled while the others are written.
-    static constexpr std::size_t kCapacity = std::size_t{256} << 10;
+    static inline const std::size_t kCapacity = sys::kWriteBufferBytes;
     static constexpr int kPoolSize = 4;
 
     // A file over `fd`, which it does not own, at position 0.

@@ -84,7 +84,7 @@ void IoThread::Write(WriteJob& job) {
     }
 }
 
-void IoThread::WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job) {
+void IoThread::WriteTaken(std::unique_lock<sys::Mutex>& lock, WriteJob& job) {
     lock.unlock();
     Write(job);
     lock.lock();

@@ -19,13 +19,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
 #include "SysFile.h"
+#include "SysSync.h"
 
 namespace varnoke {
 
@@ -74,8 +74,8 @@ public:
     bool Submit(WriteJob& job) noexcept;
     // Returns once `job` is written, which it writes on this thread when no
     // other has started it. Called by the thread that fills the job's
-    // buffer. (A default std::mutex cannot fail to lock on Linux, so the
-    // waits throw nothing.)
+    // buffer. (The queue's lock cannot fail, so the waits throw
+    // nothing.)
     void Wait(WriteJob& job) noexcept;
     // Returns once every job of `channel` is written, the way Wait does.
     void WaitIdle(IoChannel& channel) noexcept;
@@ -93,13 +93,13 @@ private:
     static void Write(WriteJob& job);
     // Writes `job`, taken with TakeLocked, with `lock` let go meanwhile;
     // then marks it written and tells those waiting.
-    void WriteTaken(std::unique_lock<std::mutex>& lock, WriteJob& job);
+    void WriteTaken(std::unique_lock<sys::Mutex>& lock, WriteJob& job);
     // Returns once `written` says so, writing `channel`'s jobs here.
     template <typename Written> void WaitFor(IoChannel& channel, Written written);
 
-    std::mutex mutex_;
-    std::condition_variable work_; // the thread waits here for jobs
-    std::condition_variable done_; // the files wait here for their jobs
+    sys::Mutex mutex_;
+    sys::Condition work_; // the thread waits here for jobs
+    sys::Condition done_; // the files wait here for their jobs
     bool useThread_ = true;
     WriteJob* head_ = nullptr;
     WriteJob* tail_ = nullptr;

@@ -47,6 +47,11 @@ Error WriteAt(NativeFile file, const char* data, std::size_t size, std::uint64_t
 // Writes all of `data` at `offset`; false when it could not (a write that
 // writes nothing fails as one that finds the disk full).
 bool WriteFully(NativeFile file, const char* data, std::size_t size, std::uint64_t offset);
+// The size of the buffers a file of the run is written in: large enough
+// that each write's own cost is small beside the copy. A write is one
+// system call on Linux; on Windows under Wine it is also a round trip to
+// the Wine server, so buffers are larger there.
+extern const std::size_t kWriteBufferBytes;
 // Makes the file `size` bytes long.
 Error Truncate(NativeFile file, std::uint64_t size);
 

@@ -20,7 +20,7 @@
 namespace varnoke::test {
 namespace {
 
-constexpr std::size_t kCapacity = BufferedFile::kCapacity;
+const std::size_t kCapacity = BufferedFile::kCapacity;
 
 // Who writes the buffers handed over.
 enum class Writes { IoThread, Helper, File };

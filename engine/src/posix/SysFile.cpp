@@ -8,6 +8,9 @@
 #include "ErrnoError.h"
 
 namespace varnoke::sys {
+
+const std::size_t kWriteBufferBytes = std::size_t{256} << 10;
+
 namespace {
 
 TableIdentity IdentityFrom(const struct stat& info) {

@@ -49,6 +49,8 @@ constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 
 } // namespace
 
+const std::size_t kWriteBufferBytes = std::size_t{1} << 20;
+
 Error ErrorOf(unsigned long error) {
     switch (error) {
     case ERROR_SUCCESS:
