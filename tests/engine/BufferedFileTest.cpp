@@ -154,13 +154,15 @@ TEST_P(BufferedFileModeTest, AppendsAreCopiedAndWrittenOutAFullBufferAtATime) {
         }
     }
     // One write-out per full buffer, not one per append; the last, partly
-    // filled, is still buffered.
-    EXPECT_GE(writeOuts, static_cast<int>(expected.size() / kCapacity) - 1);
-    EXPECT_LE(writeOuts, static_cast<int>(expected.size() / kCapacity));
+    // filled, is still buffered. A buffer holds whole records only.
+    const std::size_t perBuffer = kCapacity / kLength;
+    const int full = static_cast<int>((records + perBuffer - 1) / perBuffer) - 1;
+    EXPECT_GE(writeOuts, full - 1);
+    EXPECT_LE(writeOuts, full);
     EXPECT_EQ(file->Tell(), expected.size());
 
     ASSERT_TRUE(file->Close());
-    EXPECT_LE(writeOuts, static_cast<int>(expected.size() / kCapacity) + 1);
+    EXPECT_LE(writeOuts, full + 1);
     EXPECT_FALSE(context.failed);
     EXPECT_EQ(OnDisk(), expected);
 }
