@@ -165,9 +165,17 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
         if (signal == 0) {
             EXPECT_EQ(result.status, 0); // it finished before the kill
         }
-        // The whole set, or nothing of it, and never a temporary file.
-        if (!SetFiles().empty()) {
-            EXPECT_EQ(WholeSetPoints(), 400000);
+        // Where the .shp is there, the whole set is, and never a temporary
+        // file. The .shp is named last and the log after it: a kill in the
+        // moment between two names may leave part of a set without its
+        // .shp, or a whole set still without its log.
+        if (SetFiles().count("out.shp") != 0) {
+            EXPECT_EQ(SetFiles(), kSetNames);
+            const ShapeSet set = ReadShapeSet(Path("out"), kCountsOnly);
+            EXPECT_TRUE(RecordCountsAgree(set));
+            EXPECT_EQ(set.shapes, 400000);
+            const std::string log = ReadFile(Path("out.LOG"));
+            EXPECT_TRUE(log.empty() || log == LogLine("Record Count: 400000")) << log;
         }
         for (const std::string& name : Listing()) {
             EXPECT_FALSE(name.starts_with(".")) << name;
