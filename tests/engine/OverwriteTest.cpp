@@ -9,23 +9,12 @@
 #include <set>
 #include <string>
 
+#include "PointTable.h"
 #include "ShapeSet.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
 namespace {
-
-std::string Table(int lines, const std::string& name) {
-    std::string table = "NAME\tEAST\tNORTH\n";
-    for (int i = 0; i < lines; ++i) {
-        table += name + "\t" + std::to_string(i) + "\t-" + std::to_string(i) + "\n";
-    }
-    return table;
-}
-
-FieldList Fields() {
-    return MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}});
-}
 
 const char kPrj[] = "GEOGCS[\"old\"]";
 
@@ -209,32 +198,34 @@ TEST_P(OverwriteTest, ReplacesOnlyWhatItPublishes) {
 INSTANTIATE_TEST_SUITE_P(Runs, OverwriteTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TempDirTest, OverwriteReplacesTheSetInEitherLetterCase) {
+// A run that replaces out.shp's set with two new points.
+class ReplacingRunTest : public TempDirTest {
+protected:
+    RunResult ReplaceWithTwoPoints() {
+        RunOptions options;
+        options.overwrite = true;
+        return RunConversion({.output = Path("out.shp"),
+                              .input = Write("in.txt", Table(2, "new")),
+                              .fields = Fields(),
+                              .options = options},
+                             Recorder());
+    }
+};
+
+TEST_F(ReplacingRunTest, OverwriteReplacesTheSetInEitherLetterCase) {
     for (const char* name : {"out.SHP", "out.DBF", "out.shx"}) {
         Write(name, "an old file");
     }
-    RunOptions options;
-    options.overwrite = true;
-    const RunResult result = RunConversion({.output = Path("out.shp"),
-                                            .input = Write("in.txt", Table(2, "new")),
-                                            .fields = Fields(),
-                                            .options = options},
-                                           Recorder());
+    const RunResult result = ReplaceWithTwoPoints();
     EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.shp", "out.shx", "out.dbf",
                                                 "out.cpg", "out.LOG"}));
 }
 
-TEST_F(TempDirTest, OverwriteLeavesATableWithoutItsGeometry) {
+TEST_F(ReplacingRunTest, OverwriteLeavesATableWithoutItsGeometry) {
     // As another run leaves it while it publishes: the .shp comes last.
     Write("out.dbf", "a table being published");
-    RunOptions options;
-    options.overwrite = true;
-    const RunResult result = RunConversion({.output = Path("out.shp"),
-                                            .input = Write("in.txt", Table(2, "new")),
-                                            .fields = Fields(),
-                                            .options = options},
-                                           Recorder());
+    const RunResult result = ReplaceWithTwoPoints();
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_EQ(messages, std::vector<std::string>{msg::kShpExists});
     EXPECT_EQ(result.existingFile, Path("out.dbf"));

@@ -12,24 +12,13 @@
 #include <set>
 #include <thread>
 
+#include "PointTable.h"
 #include "ShapeSet.h"
 #include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
 namespace {
-
-std::string Table(int lines, const std::string& name) {
-    std::string table = "NAME\tEAST\tNORTH\n";
-    for (int i = 0; i < lines; ++i) {
-        table += name + "\t" + std::to_string(i) + "\t-" + std::to_string(i) + "\n";
-    }
-    return table;
-}
-
-FieldList Fields() {
-    return MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}});
-}
 
 const std::vector<std::string> kSetExtensions = {".shp", ".shx", ".dbf", ".cpg", ".prj", ".LOG"};
 
