@@ -70,6 +70,14 @@ protected:
         ASSERT_TRUE(f->ok);
     }
     void TearDown() override { f.reset(); }
+    // Rows 1 and 2 marked X and Y, then OK, as a user clicks them.
+    void ConvertWithXAndY() const {
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+        f->ClickRow(2);
+        f->Click(IDC_CHK_Y);
+        f->Click(win::kIdOk);
+    }
 
     std::unique_ptr<DialogFixture> f;
 };
@@ -371,11 +379,7 @@ TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
                                   "\xe9t\xe9\t1\t2\r\n"
                                   "\xe0 c\xf4t\xe9\t2\t3\r\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    f->ClickRow(1);
-    f->Click(IDC_CHK_X);
-    f->ClickRow(2);
-    f->Click(IDC_CHK_Y);
-    f->Click(win::kIdOk);
+    ConvertWithXAndY();
     ASSERT_EQ(f->user.messages.size(), 2u);
     EXPECT_EQ(f->user.messages[0], "Complete");
     const std::string& note = f->user.messages[1];
@@ -397,11 +401,7 @@ TEST_F(FileCommandsTest, NotesFollowInOneBox) {
                                 "Ford\t2.75\t51\xc2\xb0"
                                 "28'N\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    f->ClickRow(1);
-    f->Click(IDC_CHK_X);
-    f->ClickRow(2);
-    f->Click(IDC_CHK_Y);
-    f->Click(win::kIdOk);
+    ConvertWithXAndY();
     EXPECT_EQ(f->user.messages,
               (Texts{"Complete", "EAST: 1 cell was not a plain number; line 3, \"12-5\", was read "
                                  "as 125\n\n"

@@ -85,6 +85,30 @@ std::string LogText(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// The converter's command with `args` after it, as exec takes it: made
+// before a fork, as nothing may be allocated between fork and exec.
+class ExecArgs {
+public:
+    ExecArgs(const std::vector<std::string>& command, const std::vector<std::string>& args)
+        : words_(command) {
+        words_.insert(words_.end(), args.begin(), args.end());
+        for (std::string& word : words_) {
+            pointers_.push_back(word.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    const char* File() const { return pointers_.front(); }
+    char* const* Vector() const { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
+} // namespace
+
 void ConvertTest::SetUp() {
     command = ConvertCommand();
     folder_.emplace("varnoke-cli");
@@ -125,13 +149,7 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     const std::string outPath = stdoutPath != nullptr ? stdoutPath : root + "/io/stdout";
     const std::string errPath = root + "/io/stderr";
 
-    std::vector<std::string> argv = command;
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) {
-        pointers.push_back(arg.data());
-    }
-    pointers.push_back(nullptr);
+    ExecArgs argv(command, args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -158,7 +176,7 @@ int ConvertTest::Spawn(const std::vector<std::string>& args, const char* stdoutP
     posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
     pid_t child = -1;
     const int failed =
-        posix_spawnp(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
+        posix_spawnp(&child, argv.File(), &actions, &attributes, argv.Vector(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     pid = child;
@@ -180,13 +198,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
     const std::string number = std::to_string(children_++);
     child.outPath = root + "/io/child" + number + ".out";
     child.errPath = root + "/io/child" + number + ".err";
-    std::vector<std::string> argv = command;
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) {
-        pointers.push_back(arg.data());
-    }
-    pointers.push_back(nullptr);
+    ExecArgs argv(command, args);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only calls that are safe between fork and exec.
@@ -210,7 +222,7 @@ Child ConvertTest::Start(const std::vector<std::string>& args, const ChildLimits
         // limit counts the program's own.
         ::close_range(3, ~0U, 0);
         limit(RLIMIT_NOFILE, limits.descriptors);
-        ::execvp(pointers.front(), pointers.data());
+        ::execvp(argv.File(), argv.Vector());
         ::_exit(127);
     }
     EXPECT_GT(pid, 0) << "fork failed";
