@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "ThreadCpuTime.h"
+#include "ThreadTimes.h"
 
 namespace {
 
@@ -204,29 +205,51 @@ private:
     std::size_t used_ = 0;
 };
 
+// A thread's time from its making to `Stop`, on the clock and on a processor.
+class Stopwatch {
+public:
+    void Stop(ThreadFigures& figures) const {
+        figures.cpu = varnoke::ThreadCpuSeconds() - cpu_;
+        figures.seconds = Seconds(started_);
+    }
+
+private:
+    Clock::time_point started_ = Clock::now();
+    double cpu_ = varnoke::ThreadCpuSeconds();
+};
+
+// Fills `batch` with the records that follow the `made` of `count` a maker
+// has made from point `first` + 1 on, a batch at most.
+void FillBatch(Batch& batch, long first, long made, long count, std::uint64_t& state,
+               std::uint64_t& checksum) {
+    batch.count = std::min<std::size_t>(kBatchRecords, static_cast<std::size_t>(count - made));
+    for (std::size_t r = 0; r < batch.count; ++r) {
+        checksum = checksum * 31 + MakeRecord(first + made + static_cast<long>(r) + 1, state,
+                                              batch.records.data() + r * kRecordLength);
+    }
+}
+
+// The first state of the generator for the maker that starts at `first`.
+std::uint64_t FirstState(long first) {
+    return static_cast<std::uint64_t>(first) % 2147483646 + 1;
+}
+
 void Make(long first, long count, Hand& hand, std::uint64_t& checksum, ThreadFigures& figures) {
-    const auto started = Clock::now();
-    const double cpuStarted = varnoke::ThreadCpuSeconds();
-    std::uint64_t state = static_cast<std::uint64_t>(first) % 2147483646 + 1;
+    const Stopwatch watch;
+    std::uint64_t state = FirstState(first);
     long made = 0;
     do {
         Batch* batch = hand.TakeEmpty(figures);
-        batch->count = std::min<std::size_t>(kBatchRecords, static_cast<std::size_t>(count - made));
-        for (std::size_t r = 0; r < batch->count; ++r) {
-            checksum = checksum * 31 + MakeRecord(first + made + static_cast<long>(r) + 1, state,
-                                                  batch->records.data() + r * kRecordLength);
-        }
+        FillBatch(*batch, first, made, count, state, checksum);
         made += static_cast<long>(batch->count);
         batch->last = made == count;
         hand.PutFull(batch);
     } while (made < count);
-    figures.cpu = varnoke::ThreadCpuSeconds() - cpuStarted;
-    figures.seconds = Seconds(started);
+    watch.Stop(figures);
 }
 
 void Copy(int makers, Hand& hand, std::uint64_t& checksum, ThreadFigures& figures) {
-    const auto started = Clock::now();
-    const double cpuStarted = varnoke::ThreadCpuSeconds();
+    const Stopwatch watch;
     Buffers buffers;
     for (int ended = 0; ended < makers;) {
         Batch* batch = hand.TakeFull(figures);
@@ -234,8 +257,7 @@ void Copy(int makers, Hand& hand, std::uint64_t& checksum, ThreadFigures& figure
         ended += batch->last ? 1 : 0;
         hand.PutEmpty(batch);
     }
-    figures.cpu = varnoke::ThreadCpuSeconds() - cpuStarted;
-    figures.seconds = Seconds(started);
+    watch.Stop(figures);
 }
 
 // Gives the processor up now and then while spinning, for when both threads
@@ -319,23 +341,15 @@ int main(int argc, char** argv) {
     std::vector<std::uint64_t> sums(static_cast<std::size_t>(makers) + 1);
     if (threads == 1) {
         // Make a batch, copy it, and so on, on this one thread.
-        const auto started = Clock::now();
-        const double cpuStarted = varnoke::ThreadCpuSeconds();
-        std::uint64_t state = 1;
+        const Stopwatch watch;
+        std::uint64_t state = FirstState(0);
         Buffers buffers;
         Batch batch;
-        for (long made = 0; made < points;) {
-            batch.count =
-                std::min<std::size_t>(kBatchRecords, static_cast<std::size_t>(points - made));
-            for (std::size_t r = 0; r < batch.count; ++r) {
-                sums[0] = sums[0] * 31 + MakeRecord(made + static_cast<long>(r) + 1, state,
-                                                    batch.records.data() + r * kRecordLength);
-            }
+        for (long made = 0; made < points; made += static_cast<long>(batch.count)) {
+            FillBatch(batch, 0, made, points, state, sums[0]);
             sums[1] += buffers.Append(batch);
-            made += static_cast<long>(batch.count);
         }
-        figures[0].cpu = varnoke::ThreadCpuSeconds() - cpuStarted;
-        figures[0].seconds = Seconds(started);
+        watch.Stop(figures[0]);
     } else {
         std::vector<std::thread> workers;
         long start = 0;
@@ -357,8 +371,7 @@ int main(int argc, char** argv) {
     }
     std::printf("round trip: %.0f ns\nchecksum: %llu\n", roundTrip,
                 static_cast<unsigned long long>(checksum));
-    const char* wanted = std::getenv("VARNOKE_THREAD_TIMES");
-    if (wanted != nullptr && wanted[0] != '\0') {
+    if (varnoke::cli::ThreadTimesWanted()) {
         if (threads == 1) {
             PrintFigures("maker-copier", figures[0]);
         } else {
