@@ -94,6 +94,12 @@ protected:
     void Write(std::string_view name, std::string_view bytes) const;
     // The names in the work folder.
     std::set<std::string> Listing() const;
+    // The names in the work folder once a run that has ended has left no
+    // hidden file behind: Wine's server deletes a killed Windows process's
+    // marked temporaries a moment after the process has died, so there the
+    // folder is read every 50 ms until none is left, for at most 5 s. On
+    // Linux the kernel has done so before the child is reaped.
+    std::set<std::string> ListingOnceSettled() const;
     // What GDAL's ogrinfo, run with `options`, says of the set `shp` in the
     // work folder; a failed run fails the test.
     std::string OgrInfo(const std::vector<std::string>& options, std::string_view shp) const;

@@ -165,6 +165,7 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
         if (signal == 0) {
             EXPECT_EQ(result.status, 0); // it finished before the kill
         }
+        const std::set<std::string> left = ListingOnceSettled();
         // Where the .shp is there, the whole set is, and never a temporary
         // file. The .shp is named last and the log after it: a kill in the
         // moment between two names may leave part of a set without its
@@ -177,7 +178,7 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
             const std::string log = ReadFile(Path("out.LOG"));
             EXPECT_TRUE(log.empty() || log == LogLine("Record Count: 400000")) << log;
         }
-        for (const std::string& name : Listing()) {
+        for (const std::string& name : left) {
             EXPECT_FALSE(name.starts_with(".")) << name;
         }
         // The retry is never blocked.

@@ -1,9 +1,11 @@
 #include "ConvertProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -135,6 +137,23 @@ void ConvertTest::Write(std::string_view name, std::string_view bytes) const {
 
 std::set<std::string> ConvertTest::Listing() const {
     return test::Listing(work);
+}
+
+std::set<std::string> ConvertTest::ListingOnceSettled() const {
+    const auto hidden = [](const std::set<std::string>& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [](const std::string& name) { return name.starts_with("."); });
+    };
+    std::set<std::string> names = Listing();
+    if (!ConvertsOnWindows()) {
+        return names;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (hidden(names) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        names = Listing();
+    }
+    return names;
 }
 
 std::string ConvertTest::OgrInfo(const std::vector<std::string>& options,
