@@ -119,8 +119,16 @@ int ListColumns(const ConvertOptions& options, std::ostream& out, MessageSink& m
 }
 
 int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps* fileOps) {
-    // The character set, the coordinate system and the columns are checked
-    // before anything is created.
+    // An output path without a file name is a wrong command line, told in
+    // the engine's words. The character set, the coordinate system and the
+    // columns are checked next, before anything is created.
+    if (!OutputNamesAFile(options.output)) {
+        messages.Show(msg::kNoFileName);
+        if (!options.output.empty()) {
+            messages.Show(options.output);
+        }
+        return kExitUsage;
+    }
     if (!CheckEncoding(options, messages)) {
         return kExitUsage;
     }

@@ -51,12 +51,10 @@ namespace varnoke {
 
 namespace {
 
-// The base of the output names. The library keeps an extension that starts
-// the name it is given (".SHP" would become ".SHP.shp"), so an empty base is
-// "./": "./.SHP" becomes "./.shp".
+// The base of the output names; never empty, as a path without a file name
+// is refused before.
 std::string BaseOf(const std::string& outputPath) {
-    std::string base = StripExtension(outputPath);
-    return base.empty() ? std::string("./") : base;
+    return StripExtension(outputPath);
 }
 
 // True when something, a dangling link included, has the name `path`.
@@ -174,6 +172,8 @@ struct TableForm {
 
 // The most bytes of a cell a note quotes.
 constexpr std::size_t kQuotedBytes = 60;
+// The bytes the table keeps of a column's name.
+constexpr std::size_t kDbfNameBytes = 10;
 
 // The size past which many readers of a .dbf stop: 2 GB.
 constexpr std::uint64_t kLargeDbf = (std::uint64_t{1} << 31) - 1;
@@ -309,8 +309,8 @@ public:
 
 private:
     void Convert(const std::string& outputPath, const std::string& inputPath);
-    bool Refuse(const char* text) {
-        verdict_.Decide(RunOutcome::Refused, text);
+    bool Refuse(const char* text, const std::string& detail = {}) {
+        verdict_.Decide(RunOutcome::Refused, text, detail);
         return false;
     }
     bool Fail(const char* text, const std::string& detail = {}) {
@@ -531,6 +531,11 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     if (!input_.Open(inputPath, ops_)) {
         return (void)Refuse(msg::kInputNotFound);
     }
+    // "dir/" or "dir/.shp" would give the set the hidden names ".shp",
+    // ".dbf", ... in that folder.
+    if (!HasFileName(outputPath)) {
+        return (void)Refuse(msg::kNoFileName, outputPath);
+    }
     base_ = BaseOf(outputPath);
     set_.emplace(base_, ops_);
     context_.set = &*set_;
@@ -748,6 +753,28 @@ void Conversion::AddNotes() {
                                                                   : "pipes") +
                                               ", varnoke-convert --separator " +
                                               std::string(1, separator) + " reads them.");
+        }
+    }
+    // Names the .dbf would have stored alike, told apart.
+    {
+        const std::vector<std::string> names = StoredColumnNames(stored_, &charset);
+        std::string renamed;
+        std::size_t column = 0;
+        for (const FieldInfo& field : stored_) {
+            ColumnLayout layout;
+            if (!ColumnLayoutOf(field, layout)) {
+                continue;
+            }
+            const std::string& name = names[column++];
+            if (name != field.name.substr(0, SafeCut(field.name, kDbfNameBytes, charset))) {
+                renamed += std::string(renamed.empty() ? "" : ", ") + "\"" + shown(field.name) +
+                           "\" as \"" + shown(name) + "\"";
+            }
+        }
+        if (!renamed.empty()) {
+            notes_.push_back("Columns whose names the .dbf would store alike are stored under "
+                             "names of their own: " +
+                             renamed + ".");
         }
     }
     for (std::size_t i = 0; i < odd_.size() && i < plan_.size(); ++i) {

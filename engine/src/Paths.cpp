@@ -1,5 +1,7 @@
 #include <varnoke/paths.h>
 
+#include <varnoke/engine.h>
+
 #include "SysFile.h"
 
 namespace varnoke {
@@ -76,6 +78,14 @@ std::string StripExtension(const std::string& path) {
         return path;
     }
     return path.substr(0, dot);
+}
+
+bool HasFileName(const std::string& outputPath, PathStyle style) {
+    return !StripExtension(SplitPath(outputPath, style).leaf).empty();
+}
+
+bool OutputNamesAFile(const std::string& outputPath) {
+    return HasFileName(outputPath);
 }
 
 bool FileExists(const std::string& path) {

@@ -1,5 +1,6 @@
 #include <varnoke/shapeio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,57 @@
 
 namespace varnoke {
 
-bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const Charset* charset) {
+namespace {
+
+// The bytes the table keeps of a column's name.
+constexpr std::size_t kNameBytes = 10;
+
+std::size_t CutName(std::string_view name, std::size_t maxBytes, const Charset* charset) {
+    return charset != nullptr ? SafeCut(name, maxBytes, *charset) : Utf8SafeCut(name, maxBytes);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool Taken(const std::vector<std::string>& names, std::string_view name) {
+    return std::any_of(names.begin(), names.end(),
+                       [name](const std::string& earlier) { return SameName(earlier, name); });
+}
+
+} // namespace
+
+std::vector<std::string> StoredColumnNames(const FieldList& fields, const Charset* charset) {
+    std::vector<std::string> names;
     for (const FieldInfo& field : fields) {
         ColumnLayout layout;
         if (!ColumnLayoutOf(field, layout)) {
             continue;
         }
-        // The table keeps 10 bytes of a name; never let that cut split a
-        // character.
-        const std::string name =
-            field.name.substr(0, charset != nullptr ? SafeCut(field.name, 10, *charset)
-                                                    : Utf8SafeCut(field.name, 10));
+        std::string name = field.name.substr(0, CutName(field.name, kNameBytes, charset));
+        for (unsigned n = 1; Taken(names, name); ++n) {
+            const std::string suffix = "_" + std::to_string(n);
+            const std::size_t room = kNameBytes > suffix.size() ? kNameBytes - suffix.size() : 0;
+            name = field.name.substr(0, CutName(field.name, room, charset)) + suffix;
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
+                            const Charset* charset) {
+    const std::vector<std::string> names = StoredColumnNames(fields, charset);
+    std::size_t column = 0;
+    for (const FieldInfo& field : fields) {
+        ColumnLayout layout;
+        if (!ColumnLayoutOf(field, layout)) {
+            continue;
+        }
+        const std::string& name = names[column++];
         if (DBFAddField(table, name.c_str(), static_cast<DBFFieldType>(field.type), layout.width,
                         layout.decimals) == -1) {
             if (message) {

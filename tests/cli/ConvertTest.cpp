@@ -67,6 +67,14 @@ const ExitCase kExitCases[] = {
      Match::Exact,
      {{"out.LOG", kWells}}},
     {"OutputFolderMissing", {"wells.txt", "nowhere/out.shp"}, 1, "Could not create SHP File.\n"},
+    // A path that names no file would give the set hidden names: a wrong
+    // command line, told before the table is even looked for.
+    {"OutputEmpty", {"-x", "EAST", "wells.txt", ""}, 2, "SHP File has no file name.\n"},
+    {"OutputOnlyAnExtension",
+     {"-x", "EAST", "missing.txt", ".shp"},
+     2,
+     "SHP File has no file name.\n.shp\n"},
+    {"OutputAFolder", {"-x", "EAST", "wells.txt", "./"}, 2, "SHP File has no file name.\n./\n"},
     {"StoppedAtLine",
      {"-x", "EAST", "-y", "NORTH", "short.txt", "short.shp"},
      3,

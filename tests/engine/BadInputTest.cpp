@@ -68,15 +68,16 @@ TEST_F(BadInputTest, TheInputAsTheOutputPathIsLeftWhole) {
     EXPECT_EQ(ReadShapeSet(Path("wells")).points.size(), 1u);
 }
 
-TEST_F(BadInputTest, AnOutputPathEndingInASlashWritesIntoThatFolder) {
+TEST_F(BadInputTest, AnOutputPathEndingInASlashIsRefusedAndWritesNothingThere) {
     std::filesystem::create_directory(Path("shapes"));
     const RunResult result = RunConversion({.output = Path("shapes/"),
                                             .input = Write("in.txt", "A\tX\na\t1\n"),
                                             .fields = MakeFields({{"A", "S"}, {"X", "X"}}),
                                             .options = {}},
                                            Recorder());
-    EXPECT_EQ(result.outcome, RunOutcome::Completed);
-    EXPECT_EQ(ReadShapeSet(Path("shapes/")).points.size(), 1u);
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
+    EXPECT_EQ(messages, std::vector<std::string>{"SHP File has no file name.\n" + Path("shapes/")});
+    EXPECT_TRUE(Listing("shapes").empty());
 }
 
 TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {

@@ -1,5 +1,6 @@
 #include <varnoke/engine.h>
 #include <varnoke/fileops.h>
+#include <varnoke/paths.h>
 #include <varnoke/shapeio.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "ShapeSet.h"
 #include "System.h"
@@ -271,7 +273,7 @@ TEST_F(RunConversionTest, NamesAreCutToTenBytesWithoutSplittingACharacter) {
     ASSERT_EQ(set.columns.size(), 4u);
     EXPECT_EQ(set.columns[3].name, "ABCDEFGHI");
     EXPECT_EQ(set.columns[0].name, "LONGFIELDN");
-    EXPECT_EQ(set.columns[1].name, "LONGFIELDN");
+    EXPECT_EQ(set.columns[1].name, "LONGFIEL_1"); // the cut alone would make it LONGFIELDN again
     EXPECT_EQ(set.columns[2].name, "\xEC\x84\x9C\xEC\x9A\xB8\xEC\x9A\xB0");
 }
 
@@ -296,20 +298,119 @@ TEST_F(RunConversionTest, OutputNamesComeFromTheBaseOfThePath) {
     }
 }
 
-TEST_F(RunConversionTest, AnEmptyOutputPathWritesSuffixNamedFilesHere) {
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    const RunResult result = RunConversion(
-        {.output = "", .input = Write("in.txt", kTable), .fields = TableFields(), .options = {}},
-        Recorder());
-    std::filesystem::current_path(here);
-    ASSERT_EQ(result.outcome, RunOutcome::Completed);
-    for (const char* name : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
-        EXPECT_TRUE(Exists(Path(name))) << name;
+// A path whose last part is only an extension, or nothing, names no file:
+// the set would get hidden names (".shp", ".dbf", ...). The run refuses it
+// after the field list and the input, before it looks at existing names.
+TEST_F(RunConversionTest, RefusesAnOutputPathWithoutAFileName) {
+    std::filesystem::create_directory(Path("sub"));
+    Write("sub/.shp", "keep"); // a name the set would have taken
+    const std::string input = Write("in.txt", kTable);
+    std::vector<std::string> paths = {"",           Path(""),         Path(".shp"),
+                                      Path("sub/"), Path("sub/.shp"), Path("sub/.SHP"),
+                                      Path("sub/.")};
+    if (NativePathStyle() == PathStyle::Windows) {
+        paths.push_back(dir + "\\sub\\");
+        paths.push_back(dir + "\\sub\\.shp");
     }
-    EXPECT_FALSE(Exists(Path(".SHP.shp")));
-    EXPECT_EQ(ReadShapeSet(Path("")).points.size(), 3u);
+    const std::set<std::string> before = Listing("sub");
+    for (const std::string& output : paths) {
+        SCOPED_TRACE(output);
+        messages.clear();
+        const RunResult result = RunConversion(
+            {.output = output, .input = input, .fields = TableFields(), .options = {}}, Recorder());
+        EXPECT_EQ(result.outcome, RunOutcome::Refused);
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                output.empty() ? std::string("SHP File has no file name.")
+                                               : "SHP File has no file name.\n" + output});
+        EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "sub"}));
+        EXPECT_EQ(Listing("sub"), before);
+    }
+    // The field list and the input are told first.
+    for (const auto& [fields, in, message] :
+         {std::tuple{FieldList{}, input, "At least one field have to be specified for exporting."},
+          std::tuple{TableFields(), Path("missing.txt"), "TXT file is not found."}}) {
+        messages.clear();
+        RunConversion({.output = Path("sub/"), .input = in, .fields = fields, .options = {}},
+                      Recorder());
+        EXPECT_EQ(messages, std::vector<std::string>{message});
+    }
+    // A name of its own is enough, however short.
+    EXPECT_EQ(Convert(kTable, TableFields(), "a").outcome, RunOutcome::Completed);
+    EXPECT_TRUE(Exists(Path("a.shp")));
+    EXPECT_TRUE(OutputNamesAFile("a"));
+    EXPECT_FALSE(OutputNamesAFile("sub/.shp"));
 }
+
+// Names that the table's 10 bytes make equal, or that differ only in the
+// case of ASCII letters, are stored under names of their own, and the run
+// says which.
+TEST_F(RunConversionTest, StoresNamesTheTableWouldConfuseUnderNamesOfTheirOwn) {
+    const std::string table = "Messstelle Name\tMessstelle Nummer\tDepth\tDEPTH\tX\tY\n"
+                              "a\tb\t1\t2\t3\t4\n";
+    const FieldList fields = MakeFields({{"Messstelle Name", "S"},
+                                         {"Messstelle Nummer", "S"},
+                                         {"Depth", "F"},
+                                         {"DEPTH", "I"},
+                                         {"X", "X"},
+                                         {"Y", "Y"}});
+    RunOptions options;
+    options.keepXY = true;
+    const RunResult result = Convert(table, fields, "out.shp", options);
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    std::vector<std::string> names;
+    for (const Column& column : set.columns) {
+        names.push_back(column.name);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Messstelle", "Messstel_1", "Depth", "DEPTH_1", "X", "Y"}));
+    EXPECT_EQ(std::count_if(result.notes.begin(), result.notes.end(),
+                            [](const std::string& note) {
+                                return note.find("\"Messstelle Nummer\" as \"Messstel_1\"") !=
+                                           std::string::npos &&
+                                       note.find("\"DEPTH\" as \"DEPTH_1\"") != std::string::npos;
+                            }),
+              1);
+    // The values stay with their columns.
+    EXPECT_EQ(set.values[0][0], "a");
+    EXPECT_EQ(set.values[0][1], "b");
+}
+
+struct StoredNamesCase {
+    const char* label;
+    std::vector<std::string> header;
+    std::vector<std::string> stored;
+};
+
+void PrintTo(const StoredNamesCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StoredNamesTest : public ::testing::TestWithParam<StoredNamesCase> {};
+
+TEST_P(StoredNamesTest, AreUniqueWithinTenBytesWithoutSplittingACharacter) {
+    FieldList fields;
+    for (const std::string& name : GetParam().header) {
+        fields.push_back({name, true, false, false, FieldKind::String});
+    }
+    EXPECT_EQ(StoredColumnNames(fields), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoredNamesTest,
+    ::testing::Values(
+        StoredNamesCase{"distinct names stay", {"NAME", "DEPTH"}, {"NAME", "DEPTH"}},
+        StoredNamesCase{"cut alike",
+                        {"Messstelle Name", "Messstelle Nummer", "Messstelle Ort"},
+                        {"Messstelle", "Messstel_1", "Messstel_2"}},
+        StoredNamesCase{"case alike", {"Depth", "DEPTH", "depth"}, {"Depth", "DEPTH_1", "depth_2"}},
+        StoredNamesCase{"a suffix already taken", {"A", "A_1", "a"}, {"A", "A_1", "a_2"}},
+        StoredNamesCase{"two header names the same", {"N", "N"}, {"N", "N_1"}},
+        // Three bytes a letter in UTF-8: the cut keeps whole letters.
+        StoredNamesCase{"Hangul cut alike",
+                        {"\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEC\x8A\xB9",
+                         "\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEA\xB8\x88"},
+                        {"\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0", "\xEC\x9D\xBC\xED\x8F\x89_1"}}));
 
 TEST_F(RunConversionTest, OverwritesAnOldIndexLogAndCodePage) {
     Write("out.shx", "old index");

@@ -66,6 +66,7 @@ inline constexpr const char* kHeaderNotFound = "TXT File is not found.";
 inline constexpr const char* kNoAttributeField =
     "At least one field have to be specified for exporting.";
 inline constexpr const char* kInputNotFound = "TXT file is not found.";
+inline constexpr const char* kNoFileName = "SHP File has no file name.";
 inline constexpr const char* kShpExists = "Shp file is already exist.";
 inline constexpr const char* kInputIsOutput = "TXT file is the same as an output file.";
 inline constexpr const char* kCannotCreateShp = "Could not create SHP File.";
@@ -97,6 +98,11 @@ inline constexpr const char* kNoYNote = "No column is marked Y Coord: every poin
 inline constexpr const char* kLogErrorLine = "Erorr Line: %s\n";
 inline constexpr const char* kLogRecordCount = "Record Count: %ld\n";
 } // namespace msg
+
+// True when `outputPath` names a file: a path whose last component is empty
+// once its extension is removed ("", "dir/", "dir/.shp") names none, and a
+// run refuses it with msg::kNoFileName.
+bool OutputNamesAFile(const std::string& outputPath);
 
 // What the user is told after a data line stopped a run (RunOutcome::Stopped):
 // "Conversion stopped at line N. See the LOG file.", N being that line.

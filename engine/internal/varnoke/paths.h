@@ -35,6 +35,11 @@ std::string JoinPath(const std::string& folder, const std::string& leaf,
 // last path component ('/' and '\' separate components) from its last '.'.
 std::string StripExtension(const std::string& path);
 
+// True when the output path names a file: its last component is more than
+// an extension ("", "dir/", "dir/.shp" and, on Windows, "dir\" and "C:"
+// name none, and would give the set hidden names such as ".shp").
+bool HasFileName(const std::string& outputPath, PathStyle style = NativePathStyle());
+
 // True when something exists at `path`, a link that leads nowhere included.
 bool FileExists(const std::string& path);
 

@@ -3,7 +3,9 @@
 // the library is linked privately and its types stay out of engine.h.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <shapefil.h>
 #include <varnoke/engine.h>
@@ -17,9 +19,18 @@ namespace varnoke {
 // returns false; columns added before stay.
 // The names are cut to the 10 bytes the table keeps without splitting a
 // character of `charset` (UTF-8 when null).
+// Names that the first 10 bytes would make equal, ASCII letters compared
+// without regard to case as readers compare them, are told apart: each name
+// equal to an earlier one gets the first free suffix "_1", "_2", ..., cut
+// before it to keep the 10 bytes.
 struct Charset;
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
                             const Charset* charset = nullptr);
+
+// The names CreateAttributeColumns gives the columns it adds for `fields`,
+// in their order.
+std::vector<std::string> StoredColumnNames(const FieldList& fields,
+                                           const Charset* charset = nullptr);
 
 // Converts `token` as a column of `kind` stores it, numbers read with
 // `mark`, and writes it into record `record`, column `column` of the table.
