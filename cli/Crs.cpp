@@ -11,6 +11,7 @@
 #include <proj.h>
 #include <varnoke/files.h>
 
+#include "EsriNames.h"
 #include "ProgramFolder.h"
 
 namespace varnoke::cli {
@@ -561,7 +562,7 @@ CrsResolution ResolveText(std::string_view text, const std::string* file) {
                        " that has no ESRI WKT form, the form a .prj file holds" +
                        (said.empty() ? "" : " (PROJ: " + said + ")"));
     }
-    return {true, esri, {}};
+    return {true, WithOlderEsriNames(esri, proj_context_get_database_path(context.get())), {}};
 }
 
 // Reads the CRS file of "@FILE" into `content`; false with `error` set when

@@ -2,6 +2,7 @@
 # platform, so that engine/, cli/ and tests/ link the same names:
 #   varnoke::shapelib  shapelib
 #   varnoke::proj      PROJ (for the converter's --crs)
+#   varnoke::sqlite    SQLite (the converter reads PROJ's proj.db)
 #   GTest::gtest, GTest::gtest_main, CLI11::CLI11
 # On Linux they are Debian's; on Windows they are built from the sources of
 # the package named in Bundle.cmake (see WindowsDeps.cmake).
@@ -16,6 +17,8 @@ add_library(varnoke::shapelib ALIAS PkgConfig::shapelib)
 if(VARNOKE_BUILD_CLI)
     pkg_check_modules(proj REQUIRED IMPORTED_TARGET GLOBAL proj)
     add_library(varnoke::proj ALIAS PkgConfig::proj)
+    pkg_check_modules(sqlite3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
+    add_library(varnoke::sqlite ALIAS PkgConfig::sqlite3)
     find_package(CLI11 CONFIG REQUIRED GLOBAL)
 endif()
 if(VARNOKE_BUILD_TESTS OR VARNOKE_FUZZ)

@@ -74,6 +74,7 @@ set(deps ${bundle_dir}/package/deps)
 
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsProj.cmake) # PROJ and SQLite
 add_library(varnoke::proj ALIAS varnoke_proj_lib)
+add_library(varnoke::sqlite ALIAS varnoke_sqlite)
 
 # PROJ's database beside the programs, where they look for it.
 set(VARNOKE_PROJ_DB ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/proj.db)

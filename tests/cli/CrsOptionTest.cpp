@@ -26,11 +26,8 @@ struct GoodCrs {
     const char* name;
     std::string argument; // "@" arguments name a file written first
     std::string fileContent;
-    std::vector<std::string> gdalSays; // in ogrinfo's report of the layer
-    // What it says of the Windows build's set instead, where that differs:
-    // PROJ 9.5 names some CRSs otherwise than the PROJ under Debian's GDAL,
-    // which then finds no code for the name.
-    std::vector<std::string> gdalSaysOfWindowsBuild = {};
+    // In ogrinfo's report of the layer, for the sets of both builds.
+    std::vector<std::string> gdalSays;
 };
 
 void PrintTo(const GoodCrs& c, std::ostream* os) {
@@ -55,16 +52,13 @@ TEST_P(GoodCrsTest, IsWrittenAsThePrjThatGdalReads) {
     EXPECT_EQ(prj.find('\n'), std::string::npos) << prj; // one line
     const std::string info = OgrInfo({"-so", "-al"}, "out.shp");
     EXPECT_EQ(info.find("(unknown)"), std::string::npos) << info;
-    const bool windows = ConvertsOnWindows() && !c.gdalSaysOfWindowsBuild.empty();
-    for (const std::string& text : windows ? c.gdalSaysOfWindowsBuild : c.gdalSays) {
+    for (const std::string& text : c.gdalSays) {
         EXPECT_NE(info.find(text), std::string::npos) << text << " in:\n" << info;
     }
 }
 
 const std::string kKorea = R"(PROJCRS["Korea 2000 / Central Belt 2010")";
 const std::string kKoreaCode = R"(ID["EPSG",5186])";
-const std::string kKoreaOfWindowsBuild = R"(PROJCRS["KGD2002_Central_Belt_2010")";
-const std::string kKoreaDatumOfWindowsBuild = R"(DATUM["D_Korea_Geodetic_Datum_2002")";
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, GoodCrsTest,
@@ -73,20 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "EPSG:5186",
                 "",
                 {kKorea, kKoreaCode, R"(PARAMETER["Longitude of natural origin",127)",
-                 R"(PARAMETER["False northing",600000)"},
-                {kKoreaOfWindowsBuild, kKoreaDatumOfWindowsBuild,
-                 R"(PARAMETER["Longitude of natural origin",127)",
                  R"(PARAMETER["False northing",600000)"}},
         GoodCrs{"Wkt2", kUtm33Wkt2, "", {"UTM zone 33N", R"(ID["EPSG",25833])"}},
         GoodCrs{"ProjString",
                 "+proj=utm +zone=32 +ellps=GRS80 +units=m",
                 "",
                 {R"(PROJCRS[)", "UTM zone 32N", R"(PARAMETER["Longitude of natural origin",9)"}},
-        GoodCrs{"AtFile",
-                "@korea.prj",
-                "EPSG:5186\n",
-                {kKorea, kKoreaCode},
-                {kKoreaOfWindowsBuild, kKoreaDatumOfWindowsBuild}},
+        GoodCrs{"AtFile", "@korea.prj", "EPSG:5186\n", {kKorea, kKoreaCode}},
         GoodCrs{"Geographic", "EPSG:4326", "", {R"(GEOGCRS["WGS 84")", R"(ID["EPSG",4326])"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -134,11 +121,10 @@ TEST_F(CrsOptionTest, AnOldPrjIsReplacedWithTheOptionAndLeftAloneWithout) {
 
     Write("new.prj", "an old coordinate system");
     ASSERT_EQ(Convert("EPSG:5186", "new.shp").status, 0);
-    // As the PROJ database of the build names it.
-    EXPECT_TRUE(ReadFile(Path("new.prj"))
-                    .starts_with(ConvertsOnWindows()
-                                     ? R"(PROJCS["KGD2002_Central_Belt_2010")"
-                                     : R"(PROJCS["Korea_2000_Korea_Central_Belt_2010")"));
+    // By the name that Debian's PROJ 9.1 knows, on both builds (PROJ 9.5's
+    // database, the Windows build's, keeps it as the older name).
+    EXPECT_TRUE(
+        ReadFile(Path("new.prj")).starts_with(R"(PROJCS["Korea_2000_Korea_Central_Belt_2010")"));
 }
 
 TEST_F(CrsOptionTest, NoPrjIsWrittenWithoutTheOption) {

@@ -59,16 +59,14 @@ protected:
 
 // --- Accepted CRSs -------------------------------------------------------
 
-// Korea 2000 / Central Belt 2010, as the PROJ database names it: PROJ 9.5's
-// (the Windows build's) names it otherwise than Debian's 9.1, with the same
-// parameters.
+// Korea 2000 / Central Belt 2010 as both builds write it: PROJ 9.5's
+// database (the Windows build's) renamed it KGD2002_Central_Belt_2010, which
+// programs on Debian's PROJ 9.1 do not identify, and keeps the name 9.1 has
+// as its older ESRI name; the parameters are the same.
 constexpr bool kProjNamesKgd2002 = PROJ_VERSION_MAJOR * 100 + PROJ_VERSION_MINOR >= 905;
 const std::string kKorea2000CentralBelt2010 =
-    std::string(kProjNamesKgd2002
-                    ? R"(PROJCS["KGD2002_Central_Belt_2010",GEOGCS["GCS_KGD2002",)"
-                      R"(DATUM["D_Korea_Geodetic_Datum_2002",)"
-                    : R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
-                      R"(DATUM["D_Korea_2000",)") +
+    std::string(R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
+                R"(DATUM["D_Korea_2000",)") +
     R"(SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
     R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
     R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",200000.0],)"

@@ -85,16 +85,15 @@ std::string WindowsPath(std::string path) {
 // Where Debian's PROJ keeps its database, another PROJ's for the Windows
 // build.
 const std::string kOtherProjData = "/usr/share/proj";
-// Korea 2000 / Central Belt 2010 as the Windows build's PROJ database names
-// it (Debian's calls it "Korea_2000_Korea_Central_Belt_2010", its datum
-// "D_Korea_2000"; the parameters are the same).
-const std::string kKoreaCentralBelt2010Prj =
-    R"(PROJCS["KGD2002_Central_Belt_2010",GEOGCS["GCS_KGD2002",)"
-    R"(DATUM["D_Korea_Geodetic_Datum_2002",SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
-    R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
-    R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",200000.0],)"
-    R"(PARAMETER["False_Northing",600000.0],PARAMETER["Central_Meridian",127.0],)"
-    R"(PARAMETER["Scale_Factor",1.0],PARAMETER["Latitude_Of_Origin",38.0],UNIT["Meter",1.0]])";
+// DoPw22 Grid, a CRS of the Windows build's PROJ database (9.5) that
+// Debian's (9.1) does not have.
+const std::string kDoPw22GridPrj =
+    R"(PROJCS["DoPw22_Grid",GEOGCS["GCS_DoPw22-IRF",)"
+    R"(DATUM["DoPw22_Intermediate_Reference_Frame",SPHEROID["GRS_1980",6378137.0,)"
+    R"(298.257222101]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
+    R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",64859.6557],)"
+    R"(PARAMETER["False_Northing",122266.5277],PARAMETER["Central_Meridian",-4.15],)"
+    R"(PARAMETER["Scale_Factor",1.0],PARAMETER["Latitude_Of_Origin",52.7],UNIT["Meter",1.0]])";
 
 TEST_F(SystemTest, PrjDoesNotDependOnAWrongProjData) {
     Write("in.txt", kTable);
@@ -124,12 +123,11 @@ TEST_F(SystemTest, PrjDoesNotDependOnAWrongProjData) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(ReadFile(Path("out.prj")), kUtm32Prj);
-        // A CRS that this build's database names otherwise than the
-        // system's.
-        const ProcessResult korea =
-            Run({"--crs", "EPSG:5186", "-x", "EAST", "-y", "NORTH", "in.txt", "korea.shp"});
-        EXPECT_EQ(korea.status, 0) << korea.err;
-        EXPECT_EQ(ReadFile(Path("korea.prj")), kKoreaCentralBelt2010Prj);
+        // A CRS that only this build's database has.
+        const ProcessResult recent =
+            Run({"--crs", "EPSG:10183", "-x", "EAST", "-y", "NORTH", "in.txt", "recent.shp"});
+        EXPECT_EQ(recent.status, 0) << recent.err;
+        EXPECT_EQ(ReadFile(Path("recent.prj")), kDoPw22GridPrj);
         for (const std::string& name : Listing()) {
             if (name != "in.txt") {
                 std::filesystem::remove(Path(name));

@@ -92,6 +92,28 @@ TEST_F(ThirdPartyTest, ProjFindsItsDatabaseBesideTheProgram) {
               programFolder / "proj.db");
     // PROJ 9.5's name; Debian's 9.1 has another.
     EXPECT_STREQ(proj_get_name(crs), "KGD2002 / Central Belt 2010");
+    // The older ESRI name that the program writes in a .prj for it, which
+    // Debian's PROJ 9.1 knows, is still this CRS to PROJ 9.5.
+    PJ* older = proj_create(
+        context, R"(PROJCS["Korea_2000_Korea_Central_Belt_2010",GEOGCS["GCS_Korea_2000",)"
+                 R"(DATUM["D_Korea_2000",SPHEROID["GRS_1980",6378137.0,298.257222101]],)"
+                 R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
+                 R"(PROJECTION["Transverse_Mercator"],PARAMETER["False_Easting",200000.0],)"
+                 R"(PARAMETER["False_Northing",600000.0],PARAMETER["Central_Meridian",127.0],)"
+                 R"(PARAMETER["Scale_Factor",1.0],PARAMETER["Latitude_Of_Origin",38.0],)"
+                 R"(UNIT["Meter",1.0]])");
+    ASSERT_NE(older, nullptr);
+    int* confidence = nullptr;
+    PJ_OBJ_LIST* found = proj_identify(context, older, "EPSG", nullptr, &confidence);
+    ASSERT_NE(found, nullptr);
+    ASSERT_GE(proj_list_get_count(found), 1);
+    PJ* best = proj_list_get(context, found, 0);
+    EXPECT_STREQ(proj_get_id_code(best, 0), "5186");
+    EXPECT_GE(confidence[0], 70);
+    proj_destroy(best);
+    proj_int_list_destroy(confidence);
+    proj_list_destroy(found);
+    proj_destroy(older);
     PJ* wgs84 = proj_create(context, "EPSG:4326");
     ASSERT_NE(wgs84, nullptr);
     EXPECT_STREQ(proj_get_name(wgs84), "WGS 84");
