@@ -4,7 +4,8 @@
 #   varnoke-<version>-win64.zip        the same folder to unpack and run
 # Both hold one flat folder: the programs, proj.db beside them (where PROJ
 # finds it), Varnoke's LICENSE, the licences of what is linked into the
-# programs, and the README and the manual pages as text. Only what this file
+# programs, the readme (docs/windows.md with the README's quick start and
+# dialog steps) and the manual pages as text. Only what this file
 # installs, the component "windows", goes into them: the Linux install rules
 # of the other folders (desktop entry, icons, compressed manual pages) stay
 # out of the packages.
@@ -76,12 +77,26 @@ foreach(file IN LISTS bundle_files)
     endif()
 endforeach()
 
-# The texts: Varnoke's licence, README and manual pages, then in licenses\
+# The readme: docs/windows.md, with the sections of the README it names, as
+# text with a byte-order mark and CR LF line ends (tools/windows-readme).
+set(windows_readme ${PROJECT_BINARY_DIR}/windows/README.txt)
+add_custom_command(
+    OUTPUT ${windows_readme}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tools/windows-readme ${PROJECT_SOURCE_DIR}/docs/windows.md
+            ${PROJECT_SOURCE_DIR}/README.md ${windows_readme}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/windows-readme ${PROJECT_SOURCE_DIR}/docs/windows.md
+            ${PROJECT_SOURCE_DIR}/README.md
+    COMMENT "Writing the Windows readme"
+    VERBATIM)
+add_custom_target(windows-readme ALL DEPENDS ${windows_readme})
+install(FILES ${windows_readme} DESTINATION . COMPONENT ${VARNOKE_WINDOWS_COMPONENT})
+
+# The texts: Varnoke's licence and manual pages, then in licenses\
 # the licence of each part linked into the programs, taken from the file
 # that comes with it: the bundle's for what the bundle supplies, Debian's
 # copyright file for the rest.
 varnoke_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-varnoke_windows_text(${PROJECT_SOURCE_DIR}/README.md README.txt)
 get_property(manual_texts GLOBAL PROPERTY VARNOKE_MANUAL_TEXTS)
 foreach(text IN LISTS manual_texts)
     get_filename_component(page ${text} NAME_WE) # varnoke-convert.1.txt: varnoke-convert
