@@ -81,7 +81,12 @@ void IoThread::Write(WriteJob& job) {
         if (channel.runFailed != nullptr) {
             channel.runFailed->store(true);
         }
+        return;
     }
+    // On its way to the disk from now, so that the flush before the set is
+    // named has little left to wait for.
+    const TimedSpan starting(TimedSpan::Kind::Write);
+    sys::StartWriteBack(channel.fd, job.offset, job.size);
 }
 
 void IoThread::WriteTaken(std::unique_lock<sys::Mutex>& lock, WriteJob& job) {

@@ -11,7 +11,10 @@
 // started by then it writes itself. A written buffer is left in the
 // caches: the I/O thread is the one the run waits for, and flushing the
 // lines would cost it more than taking them back costs the thread that
-// fills the buffer, which has time to spare.
+// fills the buffer, which has time to spare. Each written span's way from
+// the system's cache to the disk is started at once (sys::StartWriteBack),
+// so that the disk writes while the run goes on and the flush before the set
+// is named (see OutputSet) waits for little more than the last spans.
 //
 // The thread starts with the first buffer handed over, unless the run said
 // it wants none. Where it cannot be started, Submit says so and the file
