@@ -14,7 +14,7 @@ enum class FileOp {
     Read,       // a read of the input or of an output file
     Write,      // a write of an output file
     Seek,       // a seek in an output file
-    Flush,      // a flush of an output file
+    Flush,      // the shapefile library's flush of an output file (to the system, not the disk)
     Close,      // the shapefile library's close of an output file
     Create,     // making the run's own, still unnamed, file for an output name
     Publish,    // giving that file its name at the end of the run
