@@ -180,8 +180,10 @@ bool WriteSet(const std::string& output, long points, bool small, bool tuples, R
     }
     DBFSetWriteEndOfFileChar(table, 1);
     CloseOutputs(shapes, table);
-    if (!ok || !pointsWritten || context.failed || context.noMemory ||
-        set.PublishSet() != OutputSet::Publication::Done) {
+    // Published as the converter publishes: on the disk before it is
+    // named, and the folder's names after.
+    if (!ok || !pointsWritten || context.failed || context.noMemory || !set.SyncFiles() ||
+        set.PublishSet() != OutputSet::Publication::Done || !set.SyncNames()) {
         std::cerr << "varnoke-bench-control: cannot write the set\n";
         return false;
     }

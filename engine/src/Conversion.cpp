@@ -882,6 +882,11 @@ void Conversion::Finish() {
     if (!WriteWhole(SetFile::Log, LogText(log))) {
         return (void)Fail(msg::kCannotWrite);
     }
+    // On the disk before any of it is named, and before an older set goes
+    // aside (see OutputSet).
+    if (!set_->SyncFiles()) {
+        return (void)Fail(msg::kCannotWrite, set_->SyncFailure());
+    }
     // An older set to be replaced is renamed aside first, and back again
     // where the new one cannot be published.
     if (options_.overwrite) {
@@ -918,6 +923,11 @@ void Conversion::Finish() {
         set_->Withdraw();
         set_->RestoreOld();
         return (void)Fail(msg::kCannotWrite, set_->BusyName()); // named where it was held
+    }
+    if (!set_->SyncNames()) {
+        set_->Withdraw();
+        set_->RestoreOld();
+        return (void)Fail(msg::kCannotWrite, set_->SyncFailure());
     }
     set_->RemoveOld();
     if (options_.progress) {

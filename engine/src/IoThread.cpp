@@ -81,7 +81,29 @@ void IoThread::Write(WriteJob& job) {
         if (channel.runFailed != nullptr) {
             channel.runFailed->store(true);
         }
+        return;
     }
+    // On its way to the disk from now, so that the flush before the set is
+    // named has little left to wait for: a span at a time, as the file's
+    // buffers follow each other, so that the disk is given long writes.
+    const std::uint64_t end = job.offset + job.size;
+    if (job.offset != channel.unstartedTo) {
+        StartWriteBack(channel);
+        channel.unstartedFrom = job.offset;
+    }
+    channel.unstartedTo = end;
+    if (channel.unstartedTo - channel.unstartedFrom >= kWriteBackSpan) {
+        StartWriteBack(channel);
+    }
+}
+
+void IoThread::StartWriteBack(IoChannel& channel) {
+    if (channel.unstartedTo > channel.unstartedFrom) {
+        const TimedSpan starting(TimedSpan::Kind::Write);
+        sys::StartWriteBack(channel.fd, channel.unstartedFrom,
+                            static_cast<std::size_t>(channel.unstartedTo - channel.unstartedFrom));
+    }
+    channel.unstartedFrom = channel.unstartedTo;
 }
 
 void IoThread::WriteTaken(std::unique_lock<sys::Mutex>& lock, WriteJob& job) {

@@ -11,7 +11,13 @@
 // started by then it writes itself. A written buffer is left in the
 // caches: the I/O thread is the one the run waits for, and flushing the
 // lines would cost it more than taking them back costs the thread that
-// fills the buffer, which has time to spare.
+// fills the buffer, which has time to spare. What a file's buffers wrote is
+// started on its way from the system's cache to the disk every 4 MiB
+// (sys::StartWriteBack), so that the disk writes while the run goes on and
+// the flush before the set is named (see OutputSet) waits for little more
+// than the last spans. (Started a buffer at a time, 256 KiB, the disk is
+// given shorter writes and the I/O thread waits on it more often: the
+// million-point run on a disk took a fifth longer.)
 //
 // The thread starts with the first buffer handed over, unless the run said
 // it wants none. Where it cannot be started, Submit says so and the file
@@ -40,6 +46,10 @@ struct IoChannel {
     std::atomic<bool> failed{false};
     // Set with `failed`: the run's own record of a failure.
     std::atomic<bool>* runFailed = nullptr;
+    // The span written since its write-back was last started; touched only
+    // by the thread writing one of the file's buffers.
+    std::uint64_t unstartedFrom = 0;
+    std::uint64_t unstartedTo = 0;
 };
 
 // One buffer handed to the I/O thread: `size` bytes at `data`, to be
@@ -89,8 +99,13 @@ private:
     // file is being written), of `channel` only unless it is null; taken
     // off the queue, its file marked busy. Under the lock.
     WriteJob* TakeLocked(const IoChannel* channel);
-    // Writes `job`.
+    // Writes `job`, and starts the write-back of what the file's buffers
+    // wrote once it makes a span of kWriteBackSpan, or once a buffer lands
+    // elsewhere in the file.
     static void Write(WriteJob& job);
+    // Starts the write-back of the channel's unstarted span.
+    static void StartWriteBack(IoChannel& channel);
+    static constexpr std::uint64_t kWriteBackSpan = std::uint64_t{4} << 20;
     // Writes `job`, taken with TakeLocked, with `lock` let go meanwhile;
     // then marks it written and tells those waiting.
     void WriteTaken(std::unique_lock<sys::Mutex>& lock, WriteJob& job);

@@ -117,6 +117,9 @@ sys::Error OutputSet::TakeName(SetFile file, bool replace) {
         return sys::Error::Other;
     }
     File& made = files_[Index(file)];
+    if (made.published) {
+        return sys::Error::None; // named already (a log rewritten after a failure)
+    }
     const std::string leaf = Leaf(file);
     sys::Error error = sys::Error::None;
     if (made.temporary.empty()) {
@@ -181,6 +184,32 @@ OutputSet::Publication OutputSet::PublishSet() {
         return failed(error);
     }
     return Publication::Done;
+}
+
+bool OutputSet::SyncFiles() {
+    for (std::size_t i = 0; i < kSetFileCount; ++i) {
+        const SetFile file = static_cast<SetFile>(i);
+        if (!Has(file)) {
+            continue;
+        }
+        if (!ops_.Allows(FileOp::Sync, Name(file)) ||
+            sys::SyncData(files_[i].fd) != sys::Error::None) {
+            syncFailure_ = Name(file);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OutputSet::SyncNames() {
+    if (!sys::Folder::kSyncsNames) {
+        return true;
+    }
+    if (!ops_.Allows(FileOp::SyncFolder, folderPath_) || folder_.SyncNames() != sys::Error::None) {
+        syncFailure_ = folderPath_;
+        return false;
+    }
+    return true;
 }
 
 bool OutputSet::PublishLog() {

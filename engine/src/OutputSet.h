@@ -10,6 +10,12 @@
 // of those names (the name is replaced, nothing is written through it), and
 // the .shp last, again without replacing. A reader that finds the .shp finds
 // the whole set. The log is published on its own, also after a failure.
+//
+// A completed run's files outlast a power cut: each of them, the log
+// included, is written through to the disk before the first name is taken
+// (SyncFiles), and the folder's names once the last is (SyncNames). A name
+// that a power cut leaves then names a whole file, and a run that reported
+// its set finished has it on the disk. A failed run's log is not waited for.
 #pragma once
 
 #include <array>
@@ -70,6 +76,17 @@ public:
     // files.
     void Withdraw();
 
+    // Writes every file the set has, the log included, through to the
+    // disk; called before the first name is taken. False when one could not
+    // be (SyncFailure names it); nothing is named then.
+    bool SyncFiles();
+    // Writes the folder's names through to the disk, where the system can;
+    // called once the last name is taken. False when that failed
+    // (SyncFailure names the folder).
+    bool SyncNames();
+    // The file or folder whose sync failed; empty when none did.
+    const std::string& SyncFailure() const { return syncFailure_; }
+
     // Replacing an older set of the base: its files (the .shp first, so
     // that no reader pairs an old .shp with a new .dbf; then the .dbf, in
     // both letter cases, and the .shx, .cpg and .prj) are renamed aside
@@ -113,6 +130,7 @@ private:
     sys::Folder folder_;
     bool unnamed_ = true; // files can be made without a name here
     std::string busy_;
+    std::string syncFailure_;
     struct Aside {
         std::string leaf;   // its name in the set
         std::string hidden; // its name while aside

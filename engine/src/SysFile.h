@@ -54,6 +54,15 @@ bool WriteFully(NativeFile file, const char* data, std::size_t size, std::uint64
 extern const std::size_t kWriteBufferBytes;
 // Makes the file `size` bytes long.
 Error Truncate(NativeFile file, std::uint64_t size);
+// Returns once the disk holds the file's data and what it takes to read it
+// back (its size, where its blocks are), so that a power cut cannot cost
+// them: fdatasync on Linux, FlushFileBuffers on Windows.
+Error SyncData(NativeFile file);
+// Starts writing `size` bytes at `offset` of the file from the system's
+// cache to the disk, without waiting for the disk, so that a later SyncData
+// finds little left to do. Nothing where the system has no such call
+// (Windows writes back on its own).
+void StartWriteBack(NativeFile file, std::uint64_t offset, std::size_t size);
 
 // The identity of the open file: its device (volume) and file number, its
 // size and its modification time.

@@ -54,6 +54,14 @@ public:
     // until Unlock, on this thread.
     Error Lock();
     void Unlock();
+    // Returns once the disk holds the folder's names as they are now, so
+    // that a power cut cannot take back one taken: fsync of the folder on
+    // Linux. Nothing where kSyncsNames is false.
+    Error SyncNames();
+    // Whether SyncNames writes anything. Windows documents no flush of a
+    // folder's entries, and its rename by handle has no write-through: NTFS
+    // keeps a rename in its own log and writes it when it writes that.
+    static const bool kSyncsNames;
     // Closes a file of the folder; where it still has the temporary name
     // `temporary` (empty when none), that goes with it.
     void Discard(NativeFile file, const std::string& temporary);

@@ -13,6 +13,7 @@
 
 #include "Cpus.h"
 #include "ShapeSet.h"
+#include "SysFolder.h"
 #include "System.h"
 #include "TempDir.h"
 
@@ -55,6 +56,10 @@ const char* Name(FileOp op) {
         return "create";
     case FileOp::Publish:
         return "publish";
+    case FileOp::Sync:
+        return "sync";
+    case FileOp::SyncFolder:
+        return "sync folder";
     }
     return "?";
 }
@@ -64,10 +69,16 @@ public:
     // What is left after a failed run must be a refusal the user is told of,
     // which leaves nothing, or a failure, which leaves only a log that ends
     // in -1; never a shapefile set or a temporary file.
+    // A flush to the disk that fails names, on the message's second line,
+    // the file or folder it failed on (`named`).
     void ExpectCleanFailure(const RunResult& result, const std::string& base,
-                            const std::string& trace) {
+                            const std::string& trace, const std::string& named = {}) {
         ASSERT_EQ(messages.size(), 1u) << trace;
-        const std::string& text = messages[0];
+        const std::size_t lineEnd = messages[0].find('\n');
+        const std::string text = messages[0].substr(0, lineEnd);
+        EXPECT_EQ(lineEnd == std::string::npos ? std::string() : messages[0].substr(lineEnd + 1),
+                  named)
+            << trace;
         EXPECT_EQ(result.outcome, text == "Could not write output files." ? RunOutcome::Failed
                                                                           : RunOutcome::Refused)
             << trace << ": " << text;
@@ -110,23 +121,34 @@ TEST_F(FailingFileTest, EveryFailedFileOperationFailsTheRunCleanly) {
 
     int run = 0;
     for (FileOp op : {FileOp::Write, FileOp::Seek, FileOp::Flush, FileOp::Close, FileOp::Create,
-                      FileOp::Publish}) {
+                      FileOp::Publish, FileOp::Sync, FileOp::SyncFolder}) {
         const int total = counts[op];
+        if (op == FileOp::SyncFolder && !sys::Folder::kSyncsNames) {
+            EXPECT_EQ(total, 0) << "Windows has no flush of a folder's names to ask for";
+            continue;
+        }
         EXPECT_GT(total, 0) << Name(op);
         // Every one of the first and last operations, and a sample between.
         for (int n = 1; n <= total; n += (n < 40 || n > total - 40) ? 1 : total / 25) {
             const std::string base = Path("r" + std::to_string(run++));
             int seen = 0;
+            std::string refused;
             FileOps failing;
             failing.allow = [&](FileOp o, const std::string& path) {
-                return !(o == op && IsOutput(path) && ++seen == n);
+                if (o == op && IsOutput(path) && ++seen == n) {
+                    refused = path;
+                    return false;
+                }
+                return true;
             };
             options.fileOps = &failing;
             messages.clear();
             const RunResult result = RunConversion(
                 {.output = base + ".shp", .input = input, .fields = Fields(), .options = options},
                 Recorder());
-            ExpectCleanFailure(result, base, std::string(Name(op)) + " " + std::to_string(n));
+            const bool names = op == FileOp::Sync || op == FileOp::SyncFolder;
+            ExpectCleanFailure(result, base, std::string(Name(op)) + " " + std::to_string(n),
+                               names ? refused : std::string());
         }
     }
 }

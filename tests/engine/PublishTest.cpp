@@ -4,6 +4,7 @@
 #include <varnoke/engine.h>
 #include <varnoke/fileops.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "PointTable.h"
 #include "ShapeSet.h"
+#include "SysFolder.h"
 #include "System.h"
 #include "TempDir.h"
 
@@ -213,6 +215,7 @@ struct StepCase {
     std::string name; // of the output file the step works on
     RunOutcome outcome;
     std::string message;
+    bool namesFile = false; // the message names the file on its second line
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) {
@@ -235,12 +238,13 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
         };
         const RunResult result = Convert(input, &ops, "GEOGCS[\"y\"]");
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{c.message + (c.namesFile ? "\n" + Path(c.name) : "")});
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));
         // A refused run leaves the older log alone; a failed one says so
         // in the log, where it may still publish one.
         const std::string log = ReadLog(Path("out.LOG"));
-        if (c.outcome == RunOutcome::Refused || c.name == "out.LOG") {
+        if (c.outcome == RunOutcome::Refused || (c.op == FileOp::Publish && c.name == "out.LOG")) {
             EXPECT_EQ(log, "an older log\n");
         } else {
             EXPECT_EQ(log, "Record Count: -1\n");
@@ -279,7 +283,158 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"geometry not named", FileOp::Publish, "out.shp", RunOutcome::Failed,
                                "Could not write output files."},
                       StepCase{"log not named", FileOp::Publish, "out.LOG", RunOutcome::Failed,
-                               "Could not write output files."}));
+                               "Could not write output files."},
+                      StepCase{"geometry not on the disk", FileOp::Sync, "out.shp",
+                               RunOutcome::Failed, "Could not write output files.", true},
+                      StepCase{"index not on the disk", FileOp::Sync, "out.shx", RunOutcome::Failed,
+                               "Could not write output files.", true},
+                      StepCase{"table not on the disk", FileOp::Sync, "out.dbf", RunOutcome::Failed,
+                               "Could not write output files.", true},
+                      StepCase{"code page not on the disk", FileOp::Sync, "out.cpg",
+                               RunOutcome::Failed, "Could not write output files.", true},
+                      StepCase{"coordinate system not on the disk", FileOp::Sync, "out.prj",
+                               RunOutcome::Failed, "Could not write output files.", true},
+                      StepCase{"log not on the disk", FileOp::Sync, "out.LOG", RunOutcome::Failed,
+                               "Could not write output files.", true}));
+
+// What the run writes through to the disk, and when: every file of the set,
+// the log included, before the first name is taken; the folder's names
+// after the last one.
+class DiskOrderTest : public AllOrNothingTest {
+protected:
+    struct Step {
+        FileOp op;
+        std::string path;
+        std::set<std::string> setNames; // the set's names in the folder at that step
+    };
+
+    // Runs on `input`, replacing an older set, and records each flush and
+    // each name taken.
+    std::vector<Step> Record(const std::string& input, bool named) {
+        std::vector<Step> steps;
+        FileOps ops;
+        ops.namedTemporaries = named;
+        ops.allow = [&](FileOp op, const std::string& path) {
+            if (op == FileOp::Sync || op == FileOp::Publish || op == FileOp::SyncFolder) {
+                steps.push_back({op, path, SetNames()});
+            }
+            return true;
+        };
+        RunOptions options;
+        options.fileOps = &ops;
+        options.prj = "GEOGCS[\"x\"]";
+        options.overwrite = true;
+        EXPECT_EQ(
+            RunConversion(
+                {.output = Path("out.shp"), .input = input, .fields = Fields(), .options = options},
+                Recorder())
+                .outcome,
+            RunOutcome::Completed);
+        return steps;
+    }
+
+    std::set<std::string> SetNames() const {
+        std::set<std::string> names;
+        for (const std::string& name : Listing()) {
+            if (name.starts_with("out.")) {
+                names.insert(name);
+            }
+        }
+        return names;
+    }
+
+    std::set<std::string> AllNames() const {
+        std::set<std::string> names;
+        for (const std::string& extension : kSetExtensions) {
+            names.insert(Path("out" + extension));
+        }
+        return names;
+    }
+};
+
+TEST_F(DiskOrderTest, EveryFileIsOnTheDiskBeforeTheFirstNameIsTaken) {
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
+        Empty();
+        const std::string input = Write("in.txt", Table(2000, "a"));
+        ASSERT_EQ(Convert(input, nullptr, "GEOGCS[\"old\"]").outcome, RunOutcome::Completed);
+        const std::set<std::string> old = SetNames();
+        const std::vector<Step> steps = Record(input, named);
+
+        std::multiset<std::string> synced;
+        std::set<std::string> published;
+        for (const Step& step : steps) {
+            if (step.op == FileOp::Sync) {
+                EXPECT_TRUE(published.empty()) << step.path << " flushed after a name was taken";
+                // The older set still stands: it is set aside only once the
+                // new one is on the disk.
+                EXPECT_EQ(step.setNames, old) << step.path;
+                synced.insert(step.path);
+            } else if (step.op == FileOp::Publish) {
+                published.insert(step.path);
+            }
+        }
+        const std::set<std::string> all = AllNames();
+        EXPECT_EQ(synced, std::multiset<std::string>(all.begin(), all.end()));
+        EXPECT_EQ(published, all);
+        EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 2000u);
+    }
+}
+
+TEST_F(DiskOrderTest, TheFoldersNamesAreOnTheDiskAfterTheLastNameIsTaken) {
+    if (!sys::Folder::kSyncsNames) {
+        GTEST_SKIP() << "Windows documents no flush of a folder's names: the Windows run tests "
+                        "check that none is asked for";
+    }
+    const std::string input = Write("in.txt", Table(20, "a"));
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
+        const std::vector<Step> steps = Record(input, named);
+        ASSERT_FALSE(steps.empty());
+        // The last step, and the only one of its kind: once all six names
+        // are in the folder.
+        const Step& last = steps.back();
+        EXPECT_EQ(last.op, FileOp::SyncFolder);
+        EXPECT_EQ(last.path, dir);
+        std::set<std::string> all;
+        for (const std::string& extension : kSetExtensions) {
+            all.insert("out" + extension);
+        }
+        EXPECT_EQ(last.setNames, all);
+        EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                                [](const Step& step) { return step.op == FileOp::SyncFolder; }),
+                  1);
+    }
+}
+
+TEST_F(AllOrNothingTest, AFolderWhoseNamesCannotBeSyncedFailsTheRunAndKeepsTheOlderSet) {
+    if (!sys::Folder::kSyncsNames) {
+        GTEST_SKIP() << "Windows documents no flush of a folder's names, so none can fail";
+    }
+    const std::string input = Write("in.txt", Table(20, "new"));
+    ASSERT_EQ(Convert(Write("old.txt", Table(3, "old")), nullptr).outcome, RunOutcome::Completed);
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
+        messages.clear();
+        FileOps ops;
+        ops.namedTemporaries = named;
+        ops.allow = [](FileOp op, const std::string&) { return op != FileOp::SyncFolder; };
+        RunOptions options;
+        options.fileOps = &ops;
+        options.overwrite = true;
+        const RunResult result = RunConversion(
+            {.output = Path("out.shp"), .input = input, .fields = Fields(), .options = options},
+            Recorder());
+        EXPECT_EQ(result.outcome, RunOutcome::Failed);
+        EXPECT_EQ(messages, std::vector<std::string>{"Could not write output files.\n" + dir});
+        // The older set is back, the log says the run failed, and nothing
+        // of the run is left under another name.
+        EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "old.txt", "out.shp", "out.shx",
+                                                    "out.dbf", "out.cpg", "out.LOG"}));
+        EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 3u);
+        EXPECT_EQ(ReadLog(Path("out.LOG")), "Record Count: -1\n");
+    }
+}
 
 TEST_F(AllOrNothingTest, FoldersAtTheReplacedNamesAreRefusedBeforeAnythingIsMade) {
     const std::string input = Write("in.txt", Table(3, "a"));

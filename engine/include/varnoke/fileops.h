@@ -10,14 +10,17 @@
 namespace varnoke {
 
 enum class FileOp {
-    Open,    // the input, or an output file opened by the shapefile library
-    Read,    // a read of the input or of an output file
-    Write,   // a write of an output file
-    Seek,    // a seek in an output file
-    Flush,   // a flush of an output file
-    Close,   // the shapefile library's close of an output file
-    Create,  // making the run's own, still unnamed, file for an output name
-    Publish, // giving that file its name at the end of the run
+    Open,       // the input, or an output file opened by the shapefile library
+    Read,       // a read of the input or of an output file
+    Write,      // a write of an output file
+    Seek,       // a seek in an output file
+    Flush,      // the shapefile library's flush of an output file (to the system, not the disk)
+    Close,      // the shapefile library's close of an output file
+    Create,     // making the run's own, still unnamed, file for an output name
+    Publish,    // giving that file its name at the end of the run
+    Sync,       // writing that file through to the disk, before the set's first name is taken
+    SyncFolder, // writing the output folder's names through to the disk, after the
+                // last name is taken (asked with the folder's path; not on Windows)
 };
 
 struct FileOps {

@@ -119,6 +119,24 @@ Error Truncate(NativeFile file, std::uint64_t size) {
     return ::ftruncate(Fd(file), static_cast<off_t>(size)) == 0 ? Error::None : LastError();
 }
 
+Error SyncData(NativeFile file) {
+    // Retried only where a signal came first: after a failed write-back the
+    // system may have dropped the pages it could not write, and a second
+    // fdatasync would report nothing of them.
+    while (::fdatasync(Fd(file)) != 0) {
+        if (errno != EINTR) {
+            return LastError();
+        }
+    }
+    return Error::None;
+}
+
+void StartWriteBack(NativeFile file, std::uint64_t offset, std::size_t size) {
+    // Only a start: the data's flush (SyncData) reports what went wrong.
+    ::sync_file_range(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
 Error IdentityOf(NativeFile file, TableIdentity& identity) {
     struct stat info {};
     if (::fstat(Fd(file), &info) != 0) {

@@ -118,6 +118,26 @@ Error Folder::RenameName(const std::string& from, const std::string& to, bool) {
     return Result(::renameat(folder, from.c_str(), folder, to.c_str()) == 0);
 }
 
+const bool Folder::kSyncsNames = true;
+
+Error Folder::SyncNames() {
+    // fsync needs a descriptor opened for reading; the folder's own is a
+    // path only.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return LastError();
+    }
+    int result = 0;
+    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    // EINVAL: a file system that cannot sync a folder (some network and
+    // FUSE ones); it keeps its names its own way, and nothing here can wait
+    // for them.
+    const Error error = result == 0 || errno == EINVAL ? Error::None : LastError();
+    ::close(fd);
+    return error;
+}
+
 Error Folder::Lock() {
     if (lock_ != kNoFile) {
         return Error::None;

@@ -159,6 +159,14 @@ Error Truncate(NativeFile file, std::uint64_t size) {
                : LastError();
 }
 
+Error SyncData(NativeFile file) {
+    return ::FlushFileBuffers(Handle(file)) ? Error::None : LastError();
+}
+
+void StartWriteBack(NativeFile, std::uint64_t, std::size_t) {
+    // The system's lazy writer starts on its own.
+}
+
 Error IdentityOf(NativeFile file, TableIdentity& identity) {
     return Identify(Handle(file), identity);
 }

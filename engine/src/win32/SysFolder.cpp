@@ -165,6 +165,13 @@ Error Folder::RenameName(const std::string& from, const std::string& to, bool hi
     return Error::None;
 }
 
+const bool Folder::kSyncsNames = false;
+
+Error Folder::SyncNames() {
+    // No call writes a folder's entries through (see kSyncsNames).
+    return Error::None;
+}
+
 Error Folder::Lock() {
     if (lock_ != kNoFile) {
         return Error::None;

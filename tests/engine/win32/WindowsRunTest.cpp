@@ -7,6 +7,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Child.h"
 #include "ShapeSet.h"
@@ -121,6 +123,52 @@ TEST_F(WindowsRunTest, AnOlderLogAnotherProgramHoldsFailsTheRunNamingIt) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG", "ready"}));
     child.End();
     EXPECT_EQ(Read(Path("out.LOG")), "older\r\n");
+}
+
+// Each file is flushed (FlushFileBuffers) while it is still a hidden
+// temporary, all of them before the first rename; the folder is not asked
+// for, as Windows has no flush of a folder's names.
+TEST_F(WindowsRunTest, EveryFileIsFlushedBeforeTheFirstRenameAndTheFolderIsNot) {
+    const std::string input = Write("in.txt", kTable);
+    std::vector<std::pair<FileOp, std::string>> steps;
+    std::vector<std::set<std::string>> listings; // the folder at each flush
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        if (op == FileOp::Sync || op == FileOp::Publish || op == FileOp::SyncFolder) {
+            steps.emplace_back(op, path);
+        }
+        if (op == FileOp::Sync) {
+            listings.push_back(Listing());
+        }
+        return true;
+    };
+    RunOptions options;
+    options.fileOps = &ops;
+    options.prj = "GEOGCS[\"x\"]";
+    ASSERT_EQ(RunConversion({.output = Path("out.shp"),
+                             .input = input,
+                             .fields = MakeFields({{"NAME", "S"}, {"X", "X"}, {"Y", "Y"}}),
+                             .options = options},
+                            Recorder())
+                  .outcome,
+              RunOutcome::Completed);
+
+    std::vector<std::pair<FileOp, std::string>> expected;
+    for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".prj", ".LOG"}) {
+        expected.emplace_back(FileOp::Sync, Path(std::string("out") + extension));
+    }
+    for (const char* extension : {".dbf", ".shx", ".cpg", ".prj", ".shp", ".LOG"}) {
+        expected.emplace_back(FileOp::Publish, Path(std::string("out") + extension));
+    }
+    EXPECT_EQ(steps, expected);
+    for (const std::set<std::string>& listing : listings) {
+        // The table and the run's six hidden temporaries, none yet named.
+        ASSERT_EQ(listing.size(), 7u);
+        for (const std::string& name : listing) {
+            EXPECT_TRUE(name == "in.txt" || name.starts_with(".")) << name;
+        }
+    }
+    EXPECT_EQ(ReadShapeSet(Path("out")).points.size(), 3u);
 }
 
 } // namespace
