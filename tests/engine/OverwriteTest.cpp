@@ -8,9 +8,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "PointTable.h"
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -328,6 +330,53 @@ INSTANTIATE_TEST_SUITE_P(
         // set that is being published.
         RaceCase{"ATableBeingPublishedIsNotReplaced", false, true, "out.shp", true},
         RaceCase{"ATableBeingPublishedIsNotReplacedByItsIndex", false, true, "out.shx", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A replacing run whose input has one of the names of the set it replaces:
+// setting that set aside would take the user's table with it. Refused as
+// the run without --overwrite refuses it, and the table stays as it was.
+struct InputIsOutputCase {
+    const char* name;
+    const char* table;  // where the table is written
+    const char* input;  // the input path the run is given: the table or a link to it
+    const char* output; // the output path the run is given
+};
+
+void PrintTo(const InputIsOutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputIsOutputTest : public TempDirTest,
+                          public ::testing::WithParamInterface<InputIsOutputCase> {};
+
+TEST_P(InputIsOutputTest, ARunThatReplacesTheSetRefusesAndKeepsTheTable) {
+    const InputIsOutputCase& c = GetParam();
+    const std::string table = Table(3, "mine");
+    Write(c.table, table);
+    if (std::string_view(c.input) != c.table && !MakeSymlink(Path(c.table), Path(c.input))) {
+        GTEST_SKIP() << Unsupported("MakeSymlink");
+    }
+    const std::set<std::string> before = Listing();
+    RunOptions options;
+    options.overwrite = true;
+    const RunResult result = RunConversion(
+        {.output = Path(c.output), .input = Path(c.input), .fields = Fields(), .options = options},
+        Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::kInputIsOutput});
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(Read(Path(c.table)), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, InputIsOutputTest,
+    ::testing::Values(InputIsOutputCase{"TheGeometry", "out.shp", "out.shp", "out.shp"},
+                      InputIsOutputCase{"TheTable", "out.dbf", "out.dbf", "out.shp"},
+                      InputIsOutputCase{"TheGeometryInCapitals", "out.SHP", "out.SHP", "out"},
+                      InputIsOutputCase{"TheTableInCapitals", "out.DBF", "out.DBF", "out.shp"},
+                      InputIsOutputCase{"TheTableThroughALink", "out.dbf", "in.txt", "out.shp"},
+                      InputIsOutputCase{"TheIndex", "out.shx", "out.shx", "out.shp"},
+                      InputIsOutputCase{"TheLog", "out.LOG", "out.LOG", "out.shp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
