@@ -5,10 +5,12 @@
 #include <varnoke/fileops.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "PointTable.h"
 #include "ShapeSet.h"
@@ -331,6 +333,63 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"ATableBeingPublishedIsNotReplaced", false, true, "out.shp", true},
         RaceCase{"ATableBeingPublishedIsNotReplacedByItsIndex", false, true, "out.shx", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two runs replacing the set of one base take turns: while the first has
+// published its set and not yet its log (which then fails, so that it puts
+// the old set back), the second, on another thread, waits to set anything
+// aside. Without turns the second sets aside the first's new set, and the
+// first puts the old set back over the names or cannot put it back at all.
+TEST_F(TempDirTest, TwoReplacingRunsTakeTurns) {
+    ASSERT_EQ(RunConversion({.output = Path("out.shp"),
+                             .input = Write("old.txt", Table(5, "old")),
+                             .fields = Fields(),
+                             .options = {}},
+                            {})
+                  .outcome,
+              RunOutcome::Completed);
+    RunOptions replacing;
+    replacing.overwrite = true;
+    RunResult second;
+    std::thread other;
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        if (op != FileOp::Publish || path != Path("out.LOG") || other.joinable()) {
+            return true; // the failed run's own log is published as usual
+        }
+        other = std::thread([&] {
+            second = RunConversion({.output = Path("out.shp"),
+                                    .input = Write("second.txt", Table(7, "second")),
+                                    .fields = Fields(),
+                                    .options = replacing},
+                                   {});
+        });
+        // Time enough for the second run to replace the set, had it not to
+        // wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return false;
+    };
+    RunOptions options = replacing;
+    options.fileOps = &ops;
+    const RunResult first = RunConversion({.output = Path("out.shp"),
+                                           .input = Write("first.txt", Table(3, "first")),
+                                           .fields = Fields(),
+                                           .options = options},
+                                          Recorder());
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    EXPECT_EQ(first.outcome, RunOutcome::Failed);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::kCannotWrite});
+    EXPECT_EQ(second.outcome, RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    ASSERT_TRUE(set.opened);
+    EXPECT_EQ(set.points.size(), 7u);
+    ASSERT_EQ(set.records, 7);
+    for (const auto& row : set.values) {
+        EXPECT_EQ(row[0], "second");
+    }
+    EXPECT_EQ(Listing(), (std::set<std::string>{"old.txt", "first.txt", "second.txt", "out.shp",
+                                                "out.shx", "out.dbf", "out.cpg", "out.LOG"}));
+}
 
 // A replacing run whose input has one of the names of the set it replaces:
 // setting that set aside would take the user's table with it. Refused as
