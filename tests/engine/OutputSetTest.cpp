@@ -78,7 +78,10 @@ TEST_P(OutputSetTest, WithdrawingLeavesANameThatAnotherFileNowHolds) {
             MakeAll(set);
             ASSERT_EQ(set.PublishSet(), OutputSet::Publication::Done);
             // Another program puts a file of its own at the name.
-            ASSERT_TRUE(RenameOver(Write("theirs", "another program's"), Path(taken)));
+            if (!RenameOver(Write("theirs", "another program's"), Path(taken))) {
+                ASSERT_NE(Unsupported("RenameOver"), "") << "cannot rename";
+                GTEST_SKIP() << Unsupported("RenameOver");
+            }
             set.Withdraw();
         }
         EXPECT_EQ(Listing(), std::set<std::string>{taken});
