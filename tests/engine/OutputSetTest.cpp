@@ -77,14 +77,15 @@ TEST_P(OutputSetTest, WithdrawingLeavesANameThatAnotherFileNowHolds) {
             OutputSet set(Path("out"), ops);
             MakeAll(set);
             ASSERT_EQ(set.PublishSet(), OutputSet::Publication::Done);
-            // Another program puts a file of its own at the name.
-            if (!RenameOver(Write("theirs", "another program's"), Path(taken))) {
-                ASSERT_NE(Unsupported("RenameOver"), "") << "cannot rename";
-                GTEST_SKIP() << Unsupported("RenameOver");
-            }
+            // Another program moves the run's file away and puts one of its
+            // own at the name.
+            std::filesystem::rename(Path(taken), Path("moved"));
+            Write(taken, "another program's");
             set.Withdraw();
         }
-        EXPECT_EQ(Listing(), std::set<std::string>{taken});
+        std::set<std::string> left = Listing();
+        left.erase("moved"); // the run's file: not a name it took
+        EXPECT_EQ(left, std::set<std::string>{taken});
         EXPECT_EQ(Read(Path(taken)), "another program's");
     }
 }
