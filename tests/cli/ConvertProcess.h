@@ -18,6 +18,9 @@ struct ProcessResult {
     int status = -1; // the exit status; -1 when the program did not exit normally
     std::string out;
     std::string err;
+    // The most memory the child had resident at once, in KiB, where
+    // Finish() waited for it; -1 otherwise.
+    long peakKib = -1;
 };
 
 // Limits set on a child before it starts (setrlimit); 0 leaves one alone.

@@ -443,6 +443,33 @@ TEST_P(TerminalTest, ProgressIsDrawnWithinTheWidthAndCleared) {
 INSTANTIATE_TEST_SUITE_P(Cli, TerminalTest, ::testing::ValuesIn(kTerminalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the bar's text is longer than the terminal is wide, it is cut to
+// leave the last column free: a terminal wraps a line that fills it.
+TEST_F(ConvertTest, ABarCutToTheTerminalLeavesItsLastColumnFree) {
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "Wine's console on a pseudo-terminal rewrites what the program draws in "
+                        "sequences of its own; the bar on a Windows console is tested in process";
+    }
+    Write("wells.txt", kWells);
+    const int columns = 12; // narrower than any bar's text
+    const ProcessResult run =
+        RunOnTerminal({"-x", "EAST", "-y", "NORTH", "wells.txt", "out.shp"}, columns);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string clear = "\r\033[K";
+    const std::size_t cleared = run.err.rfind(clear);
+    ASSERT_NE(cleared, std::string::npos) << run.err;
+    const std::string bars = run.err.substr(0, cleared);
+    ASSERT_TRUE(bars.starts_with("\r")) << bars;
+    for (std::size_t start = 0; start < bars.size();) {
+        const std::size_t next = bars.find('\r', start + 1);
+        std::string redraw = bars.substr(start + 1, next - start - 1);
+        ASSERT_TRUE(redraw.ends_with("\033[K")) << redraw;
+        redraw.resize(redraw.size() - 3);
+        EXPECT_EQ(redraw.size(), static_cast<std::size_t>(columns - 1)) << redraw;
+        start = next == std::string::npos ? bars.size() : next;
+    }
+}
+
 // Ctrl-C typed at the terminal as the bar shows cancels the run, as SIGINT
 // does on Linux and the console's Ctrl-C on Windows: exit 130, the message,
 // nothing left but the log.

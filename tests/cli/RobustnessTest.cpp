@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <set>
@@ -258,6 +259,46 @@ TEST_F(RobustnessTest, RunningOutOfMemoryEndsTheRunCleanly) {
     const ProcessResult retry = Finish(Start(Args("small.txt", "out.shp"), limits));
     EXPECT_EQ(retry.status, 0) << retry.err;
     EXPECT_EQ(WholeSetPoints(), 10);
+}
+
+// A quoted cell that never closes ends its record a MiB past its first
+// line, so also the memory the record takes: a table of 160 MB with an open
+// quote near its start stops at that line, and the run holds no more memory
+// than it does for a table of that size whose quotes all close.
+TEST_F(RobustnessTest, AnOpenQuoteInALargeTableTakesTheRunsUsualMemory) {
+    if (UnderSanitizer()) {
+        GTEST_SKIP() << "the sanitizers' shadow memory and quarantine are most of the memory seen";
+    }
+    if (ConvertsOnWindows()) {
+        GTEST_SKIP() << "the memory seen is Wine's process's, not the program's";
+    }
+    // Written a line at a time: a child forked while the test held the
+    // tables would count them as its own memory.
+    const auto write = [this](const char* name, const std::string& head, const std::string& line,
+                              const std::string& tail) {
+        std::ofstream file(Path(name), std::ios::binary);
+        file << head;
+        for (std::size_t size = head.size(); size < (std::size_t{160} << 20); size += line.size()) {
+            file << line;
+        }
+        file << tail;
+    };
+    const std::string cell(1010, 'x');
+    write("open.txt", "NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\t\"open\n", cell + "\n", "C\t5\t6\n");
+    write("closed.txt", "NAME\tEAST\tNORTH\nA\t1\t2\n", "\"" + cell + "\"\t3\t4\n", "");
+    const ProcessResult usual =
+        Finish(Start({"--quotes", "-x", "EAST", "-y", "NORTH", "closed.txt", "closed.shp"}));
+    ASSERT_EQ(usual.status, 0) << usual.err;
+    const ProcessResult run =
+        Finish(Start({"--quotes", "-x", "EAST", "-y", "NORTH", "open.txt", "out.shp"}));
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "Conversion stopped at line 3. See the LOG file.\n"
+                       "Line 3 opens a quoted cell that is never closed.\nout.LOG\n");
+    EXPECT_EQ(ReadFile(Path("out.LOG")), LogText("Erorr Line: B\t3\t\"open\nRecord Count: -1\n"));
+    // Far less than the table, whose 160 MB a record without the bound
+    // would hold.
+    EXPECT_LT(run.peakKib, usual.peakKib + (32L << 10))
+        << "KiB, where the quotes close: " << usual.peakKib;
 }
 
 TEST_F(RobustnessTest, TooFewDescriptorsRefuseTheRunWithoutACrash) {

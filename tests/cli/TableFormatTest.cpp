@@ -57,6 +57,26 @@ const FormatCase kCases[] = {
      "No column is marked Y Coord: every point's Y is 0.\n",
      "Record Count: 1\n",
      {"  NAME,EAST, (String) = A,1,2", "POINT (0 0)"}},
+    {"SemicolonsWithoutTheOption",
+     "NAME;EAST;NORTH\nA;1;2\n",
+     {},
+     0,
+     "The header has one column, \"NAME;EAST;NORTH\": where the cells are separated by "
+     "semicolons, varnoke-convert --separator ; reads them.\n"
+     "No column is marked X Coord: every point's X is 0.\n"
+     "No column is marked Y Coord: every point's Y is 0.\n",
+     "Record Count: 1\n",
+     {"POINT (0 0)"}},
+    {"PipesWithoutTheOption",
+     "NAME|EAST|NORTH\nA|1|2\n",
+     {},
+     0,
+     "The header has one column, \"NAME|EAST|NORTH\": where the cells are separated by pipes, "
+     "varnoke-convert --separator | reads them.\n"
+     "No column is marked X Coord: every point's X is 0.\n"
+     "No column is marked Y Coord: every point's Y is 0.\n",
+     "Record Count: 1\n",
+     {"POINT (0 0)"}},
     {"TwoTabsStopByDefault",
      "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t3\nB\t4\t\t6\n",
      With(kXY, {"-f", "DEPTH"}),

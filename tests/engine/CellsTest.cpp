@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Cells.h"
+#include "LineReader.h"
+#include "TempDir.h"
 
 namespace varnoke::test {
 namespace {
@@ -80,6 +82,40 @@ TEST(QuoteOpenAfterTest, FollowsTheQuotesOverTheLine) {
     for (const QuoteCase& c : cases) {
         EXPECT_EQ(QuoteOpenAfter(c.line, ',', c.openBefore), c.openAfter) << c.line;
     }
+}
+
+// A quoted cell that is never closed ends its record once the record has
+// run kRecordBytes past its first line, not at the table's end: the lines
+// after it are records of their own.
+TEST_F(TempDirTest, AnOpenQuoteEndsItsRecordAtTheBound) {
+    std::string table = "B\t3\t\"open\n";
+    const std::string line(2047, 'x');
+    const int lines = 2048; // 4 MiB past the first line
+    for (int i = 0; i < lines; ++i) {
+        table += line + "\n";
+    }
+    table += "C\t5\t6\n";
+    LineReader input;
+    ASSERT_TRUE(input.Open(Write("in.txt", table), DefaultFileOps()));
+    ASSERT_TRUE(input.Rewind(TextLayout{}));
+    RecordReader records(input, kTabQuotes);
+    TableRecord record;
+    ASSERT_TRUE(records.Next(record));
+    EXPECT_TRUE(record.open);
+    EXPECT_EQ(record.firstLine, 1);
+    EXPECT_GT(record.text.size(), record.firstLength + kRecordBytes);
+    EXPECT_LE(record.text.size(), record.firstLength + kRecordBytes + line.size() + 1);
+    const long joined = records.Lines();
+    ASSERT_TRUE(records.Next(record));
+    EXPECT_EQ(record.firstLine, joined + 1);
+    EXPECT_EQ(record.text, line);
+    EXPECT_FALSE(record.open);
+    std::string_view last;
+    while (records.Next(record)) {
+        last = record.text;
+    }
+    EXPECT_EQ(last, "C\t5\t6");
+    EXPECT_EQ(records.Lines(), lines + 2);
 }
 
 } // namespace

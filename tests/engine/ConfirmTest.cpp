@@ -158,5 +158,26 @@ TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
                                                      "28'N\", was read as 5128"});
 }
 
+// The note on cells that were not plain numbers speaks of the whole table:
+// in a table of many batches, its count is of all of them and its line the
+// first such cell's.
+TEST_F(TempDirTest, TheNoteOnCellsThatWereNotPlainNumbersCountsThemOverTheWholeTable) {
+    const int rows = 300000;
+    const std::set<int> odd = {3, 150000, rows - 1};
+    std::string table = "NAME\tEAST\tNORTH\tDEPTH\n";
+    for (int i = 0; i < rows; ++i) {
+        table += "well\t" + std::to_string(i) + "\t2\t" + (odd.count(i) != 0 ? "--5" : "7") + "\n";
+    }
+    const RunResult result = RunConversion(
+        {.output = Path("out.shp"),
+         .input = Write("in.txt", table),
+         .fields = MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}}),
+         .options = {}},
+        Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
+    EXPECT_EQ(result.notes, std::vector<std::string>{"DEPTH: 3 cells were not plain numbers; "
+                                                     "line 5, \"--5\", was read as -5"});
+}
+
 } // namespace
 } // namespace varnoke::test

@@ -3,6 +3,8 @@
 // table, and a coordinate no reader can place stops the run at its line.
 #include <varnoke/engine.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +52,37 @@ TEST_P(DecimalRunTest, StoresTheNumbersTheColumnsShow) {
     EXPECT_EQ(set.points, c.points);
     EXPECT_EQ(ColumnValues(set, 1), c.depths);
     EXPECT_EQ(ColumnValues(set, 2), c.counts);
+}
+
+// With --keep-xy the X and Y are kept as Float columns, as a Float
+// attribute is stored, holding the numbers the geometry has: read with the
+// decimal mark the coordinates are read with.
+TEST_P(DecimalRunTest, KeptCoordinatesHoldTheGeometrysNumbers) {
+    const DecimalCase& c = GetParam();
+    RunOptions options;
+    options.decimal = c.choice;
+    options.keepXY = true;
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", kHeader + c.lines),
+                                            .fields = Fields(),
+                                            .options = options},
+                                           Recorder());
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    EXPECT_EQ(set.points, c.points);
+    ASSERT_EQ(set.columns.size(), 5u);
+    for (const std::size_t kept : {std::size_t{1}, std::size_t{2}}) {
+        Column expected = set.columns[3]; // DEPTH, a Float attribute
+        expected.name = kept == 1 ? "EAST" : "NORTH";
+        EXPECT_EQ(set.columns[kept], expected);
+        const std::vector<std::string> values = ColumnValues(set, kept);
+        ASSERT_EQ(values.size(), c.points.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double point = kept == 1 ? c.points[i].x : c.points[i].y;
+            EXPECT_NEAR(std::stod(values[i]), point, 1e-8 * std::max(1.0, std::abs(point)))
+                << expected.name << " of line " << i + 2 << ": " << values[i];
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

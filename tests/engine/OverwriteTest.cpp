@@ -5,12 +5,16 @@
 #include <varnoke/fileops.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "PointTable.h"
 #include "ShapeSet.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -328,6 +332,110 @@ INSTANTIATE_TEST_SUITE_P(
         // set that is being published.
         RaceCase{"ATableBeingPublishedIsNotReplaced", false, true, "out.shp", true},
         RaceCase{"ATableBeingPublishedIsNotReplacedByItsIndex", false, true, "out.shx", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two runs replacing the set of one base take turns: while the first has
+// published its set and not yet its log (which then fails, so that it puts
+// the old set back), the second, on another thread, waits to set anything
+// aside. Without turns the second sets aside the first's new set, and the
+// first puts the old set back over the names or cannot put it back at all.
+TEST_F(TempDirTest, TwoReplacingRunsTakeTurns) {
+    ASSERT_EQ(RunConversion({.output = Path("out.shp"),
+                             .input = Write("old.txt", Table(5, "old")),
+                             .fields = Fields(),
+                             .options = {}},
+                            {})
+                  .outcome,
+              RunOutcome::Completed);
+    RunOptions replacing;
+    replacing.overwrite = true;
+    RunResult second;
+    std::thread other;
+    FileOps ops;
+    ops.allow = [&](FileOp op, const std::string& path) {
+        if (op != FileOp::Publish || path != Path("out.LOG") || other.joinable()) {
+            return true; // the failed run's own log is published as usual
+        }
+        other = std::thread([&] {
+            second = RunConversion({.output = Path("out.shp"),
+                                    .input = Write("second.txt", Table(7, "second")),
+                                    .fields = Fields(),
+                                    .options = replacing},
+                                   {});
+        });
+        // Time enough for the second run to replace the set, had it not to
+        // wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return false;
+    };
+    RunOptions options = replacing;
+    options.fileOps = &ops;
+    const RunResult first = RunConversion({.output = Path("out.shp"),
+                                           .input = Write("first.txt", Table(3, "first")),
+                                           .fields = Fields(),
+                                           .options = options},
+                                          Recorder());
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    EXPECT_EQ(first.outcome, RunOutcome::Failed);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::kCannotWrite});
+    EXPECT_EQ(second.outcome, RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    ASSERT_TRUE(set.opened);
+    EXPECT_EQ(set.points.size(), 7u);
+    ASSERT_EQ(set.records, 7);
+    for (const auto& row : set.values) {
+        EXPECT_EQ(row[0], "second");
+    }
+    EXPECT_EQ(Listing(), (std::set<std::string>{"old.txt", "first.txt", "second.txt", "out.shp",
+                                                "out.shx", "out.dbf", "out.cpg", "out.LOG"}));
+}
+
+// A replacing run whose input has one of the names of the set it replaces:
+// setting that set aside would take the user's table with it. Refused as
+// the run without --overwrite refuses it, and the table stays as it was.
+struct InputIsOutputCase {
+    const char* name;
+    const char* table;  // where the table is written
+    const char* input;  // the input path the run is given: the table or a link to it
+    const char* output; // the output path the run is given
+};
+
+void PrintTo(const InputIsOutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputIsOutputTest : public TempDirTest,
+                          public ::testing::WithParamInterface<InputIsOutputCase> {};
+
+TEST_P(InputIsOutputTest, ARunThatReplacesTheSetRefusesAndKeepsTheTable) {
+    const InputIsOutputCase& c = GetParam();
+    const std::string table = Table(3, "mine");
+    Write(c.table, table);
+    if (std::string_view(c.input) != c.table && !MakeSymlink(Path(c.table), Path(c.input))) {
+        GTEST_SKIP() << Unsupported("MakeSymlink");
+    }
+    const std::set<std::string> before = Listing();
+    RunOptions options;
+    options.overwrite = true;
+    const RunResult result = RunConversion(
+        {.output = Path(c.output), .input = Path(c.input), .fields = Fields(), .options = options},
+        Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Refused);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::kInputIsOutput});
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(Read(Path(c.table)), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, InputIsOutputTest,
+    ::testing::Values(InputIsOutputCase{"TheGeometry", "out.shp", "out.shp", "out.shp"},
+                      InputIsOutputCase{"TheTable", "out.dbf", "out.dbf", "out.shp"},
+                      InputIsOutputCase{"TheGeometryInCapitals", "out.SHP", "out.SHP", "out"},
+                      InputIsOutputCase{"TheTableInCapitals", "out.DBF", "out.DBF", "out.shp"},
+                      InputIsOutputCase{"TheTableThroughALink", "out.dbf", "in.txt", "out.shp"},
+                      InputIsOutputCase{"TheIndex", "out.shx", "out.shx", "out.shp"},
+                      InputIsOutputCase{"TheLog", "out.LOG", "out.LOG", "out.shp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

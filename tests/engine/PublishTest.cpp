@@ -548,7 +548,8 @@ INSTANTIATE_TEST_SUITE_P(
                            GTEST_SKIP() << Unsupported("RenameOver");
                        }
                    }},
-        ChangeCase{"written in place", [](AllOrNothingTest&, const std::string& input) {
+        ChangeCase{"written in place",
+                   [](AllOrNothingTest&, const std::string& input) {
                        FILE* file = std::fopen(input.c_str(), "r+b");
                        ASSERT_NE(file, nullptr);
                        std::fseek(file, 500000, SEEK_SET);
@@ -557,6 +558,23 @@ INSTANTIATE_TEST_SUITE_P(
                        // The clock may not have moved on; say it has.
                        std::filesystem::last_write_time(
                            input, std::filesystem::last_write_time(input) + std::chrono::hours(1));
+                   }},
+        ChangeCase{"rewritten to the same size within the same second",
+                   [](AllOrNothingTest&, const std::string& input) {
+                       const auto before = std::filesystem::last_write_time(input);
+                       FILE* file = std::fopen(input.c_str(), "r+b");
+                       ASSERT_NE(file, nullptr);
+                       std::fseek(file, 500000, SEEK_SET);
+                       std::fputs("zzzzzzzzzz", file);
+                       std::fclose(file);
+                       // Modified a quarter of a second from when it was
+                       // read, in the same second.
+                       const auto second = std::chrono::floor<std::chrono::seconds>(before);
+                       const auto within = before - second;
+                       std::filesystem::last_write_time(
+                           input, within < std::chrono::milliseconds(500)
+                                      ? before + std::chrono::milliseconds(250)
+                                      : before - std::chrono::milliseconds(250));
                    }}));
 
 TEST_F(AllOrNothingTest, ATableChangedSinceItsHeaderWasReadIsRefused) {

@@ -158,7 +158,10 @@ Error Folder::RenameName(const std::string& from, const std::string& to, bool hi
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         const DWORD marked = hidden ? attributes | FILE_ATTRIBUTE_HIDDEN
                                     : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
-        if (marked != attributes) {
+        // Marked also where the file shows hidden already: Wine shows a name
+        // starting with '.' hidden without keeping the mark, which then goes
+        // with the file only once it is set.
+        if (marked != attributes || hidden) {
             ::SetFileAttributesW(target.c_str(), marked);
         }
     }

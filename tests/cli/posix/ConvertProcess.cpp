@@ -256,12 +256,14 @@ void ConvertTest::Kill(const Child& child) {
 ProcessResult ConvertTest::Finish(const Child& child, int* signal) {
     ProcessResult result;
     int status = 0;
-    while (::waitpid(child.pid, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(child.pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             break;
         }
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakKib = usage.ru_maxrss;
     if (signal != nullptr) {
         *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }

@@ -1,14 +1,22 @@
 // The signals of a POSIX system during an in-process run, coming at a
 // moment the test chooses: from within the run as the progress bar shows,
-// as if the user pressed Ctrl-C or the system sent it just then.
+// as if the user pressed Ctrl-C or the system sent it just then, or again
+// and again while the run writes to a slow reader.
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <ext/stdio_sync_filebuf.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -114,6 +122,73 @@ TEST_F(ConvertRunTest, ABrokenPipeDoesNotEndTheRun) {
     EXPECT_TRUE(test::RecordCountsAgree(set));
     EXPECT_EQ(set.shapes, 200000);
     EXPECT_EQ(ReadFile(Path("out.LOG")), "Record Count: 200000\n");
+}
+
+// A write to standard error that signals interrupt is resumed, not given
+// up: standard error is a full pipe that its reader drains slowly, and
+// SIGINT comes every millisecond from another thread, aimed at the thread
+// that writes. The first cancels the run; the run's last message, written
+// while the others come, reaches the reader whole.
+TEST_F(ConvertRunTest, AWriteThatSignalsInterruptIsResumed) {
+    Write("big.txt", Table(200000));
+    const ConvertOptions options =
+        Options({"-x", "EAST", "-y", "NORTH", Path("big.txt"), Path("big.shp")});
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::fcntl(pipe[1], F_SETPIPE_SZ, 4096);
+    // Full, so that the run's first write waits for the reader.
+    ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
+    std::size_t filled = 0;
+    while (::write(pipe[1], "f", 1) == 1) {
+        ++filled;
+    }
+    ::fcntl(pipe[1], F_SETFL, 0);
+    std::string read;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char bytes[64];
+        for (ssize_t got; (got = ::read(pipe[0], bytes, sizeof bytes)) != 0;) {
+            if (got > 0) {
+                read.append(bytes, static_cast<std::size_t>(got));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    // Standard error as the program has it: a stream over stdio's stderr,
+    // which stdio does not buffer.
+    FILE* file = ::fdopen(pipe[1], "w");
+    ASSERT_NE(file, nullptr);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    __gnu_cxx::stdio_sync_filebuf<char> buffer(file);
+    std::ostream err(&buffer);
+    MessageSink messages(err, -1);
+
+    // Before and after the run, SIGINT does nothing here.
+    struct sigaction nothing {};
+    nothing.sa_handler = [](int) {};
+    nothing.sa_flags = SA_RESTART;
+    sigemptyset(&nothing.sa_mask);
+    struct sigaction saved {};
+    ::sigaction(SIGINT, &nothing, &saved);
+    std::atomic<bool> done{false};
+    const pthread_t writer = ::pthread_self();
+    std::thread signals([&] {
+        while (!done.load()) {
+            ::pthread_kill(writer, SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int status = Convert(options, messages);
+    done.store(true);
+    signals.join();
+    ::sigaction(SIGINT, &saved, nullptr);
+    std::fclose(file);
+    reader.join();
+
+    EXPECT_EQ(status, kExitInterrupted);
+    ASSERT_GE(read.size(), filled);
+    EXPECT_EQ(read.substr(filled), "Conversion cancelled.\n");
+    EXPECT_EQ(Listing(), (std::set<std::string>{"big.txt", "big.LOG"}));
 }
 
 } // namespace

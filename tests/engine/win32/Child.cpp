@@ -1,11 +1,13 @@
 #include "Child.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Files.h"
 #include "SysFile.h"
 #include "win32/WidePath.h"
 
@@ -18,6 +20,20 @@ constexpr const char* kChildVariable = "VARNOKE_TEST_CHILD";
 
 DWORD Attributes(const std::string& path) {
     return ::GetFileAttributesW(sys::Wide(path).c_str());
+}
+
+std::set<std::string> ListingOnceSettled(const std::string& folder) {
+    const auto hidden = [](const std::set<std::string>& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [](const std::string& name) { return name.starts_with("."); });
+    };
+    std::set<std::string> names = Listing(folder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (hidden(names) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        names = Listing(folder);
+    }
+    return names;
 }
 
 Child::Child(const std::string& mode, const std::string& folder, const std::string& test)

@@ -3,6 +3,7 @@
 // ended by TerminateProcess as Task Manager ends a program.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include <windows.h>
@@ -13,6 +14,13 @@ namespace varnoke::test {
 
 // The attributes of `path`, INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD Attributes(const std::string& path);
+
+// The names in `folder` once a child that has ended has left no hidden file
+// behind: Wine's server closes a terminated process's handles, and so
+// deletes the temporaries marked for deletion, a moment after the process
+// is reported ended. The folder is read every 50 ms until none is left, for
+// at most 5 s.
+std::set<std::string> ListingOnceSettled(const std::string& folder);
 
 // This test program started again as a child process that does `mode` in
 // `folder` (see WindowsChild.Serves): "run" makes a run's files in it and

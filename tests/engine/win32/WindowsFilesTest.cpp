@@ -1,9 +1,10 @@
 // What the file layer does on Windows: a run's files are hidden temporaries
 // marked for deletion until they are published, so a run ended by
-// TerminateProcess leaves nothing; a table another program holds open for
-// writing is read; a replacing rename over a file another program holds
-// fails, naming it; reparse points are never followed; names compare
-// case-blind; and paths may start with a drive or a share.
+// TerminateProcess leaves nothing; an older set put back is visible again;
+// a table another program holds open for writing is read; a replacing
+// rename over a file another program holds fails, naming it; reparse
+// points are never followed; names compare case-blind; and paths may start
+// with a drive or a share.
 #include <set>
 #include <string>
 
@@ -56,7 +57,7 @@ TEST_F(WindowsFilesTest, ARunEndedByTerminateProcessLeavesNothing) {
     }
     EXPECT_EQ(hidden, 6);
     child.End();
-    EXPECT_EQ(Listing(), std::set<std::string>{"ready"});
+    EXPECT_EQ(ListingOnceSettled(dir), std::set<std::string>{"ready"});
 }
 
 TEST_F(WindowsFilesTest, APublishedSetIsNoLongerHidden) {
@@ -71,6 +72,27 @@ TEST_F(WindowsFilesTest, APublishedSetIsNoLongerHidden) {
         EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
         EXPECT_NE(attributes & FILE_ATTRIBUTE_ARCHIVE, 0u) << name << ": as a file newly made";
     }
+}
+
+TEST_F(WindowsFilesTest, AnOlderSetPutBackIsNoLongerHidden) {
+    const std::set<std::string> names = {"out.shp", "out.shx", "out.dbf", "out.cpg", "out.prj"};
+    for (const std::string& name : names) {
+        Write(name, "old " + name);
+    }
+    OutputSet set(Path("out"), ops);
+    ASSERT_EQ(set.SetAsideOld(), OutputSet::SetAside::Done);
+    for (const auto& [name, attributes] : Entries(dir)) {
+        EXPECT_TRUE(name.starts_with(".")) << name;
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name << ": while set aside";
+    }
+    set.RestoreOld();
+    std::set<std::string> back;
+    for (const auto& [name, attributes] : Entries(dir)) {
+        back.insert(name);
+        EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
+        EXPECT_EQ(Read(Path(name)), "old " + name);
+    }
+    EXPECT_EQ(back, names);
 }
 
 TEST_F(WindowsFilesTest, ATableAnotherProgramHoldsOpenForWritingIsRead) {

@@ -62,7 +62,7 @@ TEST_F(WindowsRunTest, ARunEndedByTaskManagerLeavesNothing) {
     ASSERT_TRUE(child.Ready()) << "the child's run did not come to publishing its set";
     EXPECT_EQ(Listing().size(), 2u + 6u) << "the run's six files, hidden, while it lives";
     child.End();
-    EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "ready"}));
+    EXPECT_EQ(ListingOnceSettled(dir), (std::set<std::string>{"in.txt", "ready"}));
 }
 
 TEST_F(WindowsRunTest, TheLogsLinesEndInCrLf) {
