@@ -93,8 +93,8 @@ TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {
                       Recorder())
             .outcome,
         RunOutcome::Refused);
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{"TXT File is not found.", "TXT file is not found."}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"TXT File is not found.",
+                                                  "TXT file is not found.\n" + fifo}));
     EXPECT_FALSE(Exists(Path("out.shp")));
 }
 
@@ -114,7 +114,7 @@ TEST_F(BadInputTest, AnUnreadableInputIsNotFound) {
                   Recorder())
                   .outcome,
               RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
+    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found.\n" + input});
     EXPECT_FALSE(Exists(Path("out.shp")));
 }
 
@@ -133,7 +133,7 @@ TEST_F(BadInputTest, AFileWithoutReadPermissionIsNotFound) {
                       Recorder())
             .outcome,
         RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
+    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found.\n" + input});
 }
 
 TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
@@ -153,7 +153,8 @@ TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
                             Recorder())
                   .outcome,
               RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Could not create SHP File.\n" + Path("locked/out.shp")});
     EXPECT_TRUE(std::filesystem::is_empty(Path("locked")));
 }
 
@@ -174,7 +175,8 @@ TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
             Recorder())
             .outcome,
         RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Could not create SHP File.\n" + Path("locked/out.shp")});
     SetMode(Path("locked"), 0755);
 }
 

@@ -67,7 +67,8 @@ public:
     void ExpectCleanFailure(const RunResult& result, const std::string& base,
                             const std::string& trace) {
         ASSERT_EQ(messages.size(), 1u) << trace;
-        const std::string& text = messages[0];
+        // The message, without the file it may name on a line of its own.
+        const std::string text = messages[0].substr(0, messages[0].find('\n'));
         EXPECT_EQ(result.outcome, text == "Could not write output files." ? RunOutcome::Failed
                                                                           : RunOutcome::Refused)
             << trace << ": " << text;

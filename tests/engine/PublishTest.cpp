@@ -79,7 +79,7 @@ TEST_F(AllOrNothingTest, ADanglingLinkAtTheSetsNamesCountsAsExisting) {
         }
         messages.clear();
         EXPECT_EQ(Convert(input).outcome, RunOutcome::Refused);
-        EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist."});
+        EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist.\n" + Path(name)});
         EXPECT_FALSE(Exists(Path("elsewhere")));
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", name}));
         std::filesystem::remove(Path(name));
@@ -138,7 +138,9 @@ TEST_P(RaceTest, ExactlyOneRunPublishes) {
     const std::vector<std::string>& loserMessages = c.firstWins ? secondMessages : messages;
     EXPECT_EQ(winner.outcome, RunOutcome::Completed);
     EXPECT_EQ(loser.outcome, RunOutcome::Refused);
-    EXPECT_EQ(loserMessages, std::vector<std::string>{"Shp file is already exist."});
+    // The loser names the table the winner published (or is publishing).
+    EXPECT_EQ(loserMessages,
+              std::vector<std::string>{"Shp file is already exist.\n" + Path("out.dbf")});
 
     const int points = c.firstWins ? 5 : 7;
     const ShapeSet set = ReadShapeSet(Path("out"));
@@ -197,7 +199,8 @@ TEST_F(AllOrNothingTest, ARunThatComesToPublishSecondTouchesNothingOfTheSetThatW
 
     EXPECT_EQ(earlyResult.outcome, RunOutcome::Completed);
     EXPECT_EQ(lateResult.outcome, RunOutcome::Refused);
-    EXPECT_EQ(lateMessages, std::vector<std::string>{"Shp file is already exist."});
+    EXPECT_EQ(lateMessages,
+              std::vector<std::string>{"Shp file is already exist.\n" + Path("out.dbf")});
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points.size(), 5u);
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 5 * 8);
@@ -213,6 +216,7 @@ struct StepCase {
     std::string name; // of the output file the step works on
     RunOutcome outcome;
     std::string message;
+    bool named = false; // the message names the file on a line of its own
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) {
@@ -235,7 +239,8 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
         };
         const RunResult result = Convert(input, &ops, "GEOGCS[\"y\"]");
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(messages, std::vector<std::string>{c.named ? c.message + "\n" + Path("out.shp")
+                                                             : c.message});
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));
         // A refused run leaves the older log alone; a failed one says so
         // in the log, where it may still publish one.
@@ -255,11 +260,11 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStepTest,
     ::testing::Values(StepCase{"geometry not made", FileOp::Create, "out.shp", RunOutcome::Refused,
-                               "Could not create SHP File."},
+                               "Could not create SHP File.", true},
                       StepCase{"index not made", FileOp::Create, "out.shx", RunOutcome::Refused,
-                               "Could not create SHP File."},
+                               "Could not create SHP File.", true},
                       StepCase{"index not reopened", FileOp::Open, "out.shx", RunOutcome::Refused,
-                               "Could not create SHP File."},
+                               "Could not create SHP File.", true},
                       StepCase{"table not made", FileOp::Create, "out.dbf", RunOutcome::Refused,
                                "Could not create DBF File."},
                       StepCase{"code page not made", FileOp::Create, "out.cpg", RunOutcome::Refused,
@@ -284,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AllOrNothingTest, FoldersAtTheReplacedNamesAreRefusedBeforeAnythingIsMade) {
     const std::string input = Write("in.txt", Table(3, "a"));
     const std::pair<const char*, const char*> cases[] = {
-        {"out.shx", "Could not create SHP File."},
+        {"out.shx", "Could not create SHP File.\n"},
         {"out.cpg", "Could not create DBF File."},
         {"out.LOG", "Could not create LOG File."},
         {"out.prj", "Could not create PRJ File."},
@@ -294,7 +299,11 @@ TEST_F(AllOrNothingTest, FoldersAtTheReplacedNamesAreRefusedBeforeAnythingIsMade
         std::filesystem::create_directory(Path(name));
         messages.clear();
         EXPECT_EQ(Convert(input, nullptr, "PROJCS[\"z\"]").outcome, RunOutcome::Refused);
-        EXPECT_EQ(messages, std::vector<std::string>{message});
+        // A message that ends in a line break names the folder on the next.
+        const std::string text = std::string(message).ends_with('\n')
+                                     ? std::string(message) + Path(name)
+                                     : std::string(message);
+        EXPECT_EQ(messages, std::vector<std::string>{text});
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", name}));
         std::filesystem::remove(Path(name));
     }
