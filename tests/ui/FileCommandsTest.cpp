@@ -477,7 +477,7 @@ TEST_F(FileCommandsTest, TypedPathsAreUsedAsTyped) {
     f->Click(win::kIdOk);
     EXPECT_EQ(f->user.messages, Texts{kLoadedInstead});
     EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH"}));
-    EXPECT_EQ(test::Listing(FileSystemPath(f->Path("측점 자료"))), std::set<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_empty(FsPath(f->Path("측점 자료"))));
     EXPECT_TRUE(f->Open());
     ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, (Texts{kLoadedInstead, "Complete"}));
