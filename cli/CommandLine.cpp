@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ConvertCommand.h"
+#include "HelpSwitch.h"
 
 #ifndef VARNOKE_VERSION
 #error "VARNOKE_VERSION must be defined by the build"
@@ -239,6 +240,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("INPUT", options.input)->required();
     CLI::Option* outputOption = app.add_option("OUTPUT", options.output);
 
+    // The system's own help switch, where it has one, anywhere on the line.
+    for (int i = 1; i < argc; ++i) {
+        if (IsSystemHelpSwitch(argv[i])) {
+            line.command = Command::Help;
+            line.text = app.help();
+            return line;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -32,6 +32,10 @@ void CEdit::SetText(const std::string& text) {
     Window().SetText(GetDlgCtrlID(), text);
 }
 
+void CEdit::ConfirmText() {
+    Window().ConfirmText(GetDlgCtrlID());
+}
+
 int CListBox::GetCurSel() const {
     return Window().GetCurSel(GetDlgCtrlID());
 }

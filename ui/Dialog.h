@@ -1,8 +1,8 @@
 // A dialog built from a dialog template, with the Windows dialog's manners:
 // controls placed in dialog units of the dialog's font, tab order and groups
 // from the template, control notifications routed through a message map,
-// Enter as the OK command and Esc, "Close" and the close box as the Cancel
-// command.
+// Enter as the OK command (but in an edit box that confirms its text) and Esc, "Close" and the
+// close box as the Cancel command.
 //
 // This is the layer's shared side: control identifiers, UTF-8 texts and the
 // message map. The window and its controls are a back end's (DialogWindow.h:
@@ -47,6 +47,11 @@ PixelRect MapDialogRect(int x, int y, int cx, int cy, DialogBaseUnits units);
 
 class CDialog;
 
+// The layer's own notification, which no system control sends: an edit box
+// made to confirm its text (CEdit::ConfirmText) sends it on Enter, and as
+// Tab or Shift+Tab leaves it.
+inline constexpr int kEnConfirm = 0x7F00;
+
 // A control of a dialog, named by its identifier; bound by DDX_Control.
 class CWnd {
 public:
@@ -68,6 +73,10 @@ public:
     // windows.h is included.)
     std::string GetText() const;
     void SetText(const std::string& text);
+    // From now on Enter in the box, and Tab or Shift+Tab out of it, send
+    // kEnConfirm to the dialog. Enter there no longer sends the default
+    // command; Tab still moves the focus on, after the notification.
+    void ConfirmText();
 };
 
 class CListBox : public CWnd {

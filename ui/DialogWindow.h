@@ -27,6 +27,8 @@ public:
     virtual bool HasControl(int id) const = 0;
     virtual std::string GetText(int id) const = 0;
     virtual void SetText(int id, const std::string& text) = 0;
+    // The edit box `id` confirms its text (CEdit::ConfirmText).
+    virtual void ConfirmText(int id) = 0;
     virtual int GetCurSel(int id) const = 0;
     virtual void ResetContent(int id) = 0;
     virtual void AddString(int id, const std::string& text) = 0;

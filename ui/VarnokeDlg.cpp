@@ -22,12 +22,35 @@ private:
     DialogWindow& window_;
 };
 
+// What OK says when the TXT File box names another table than the one whose
+// fields the list shows: it loads that one and converts nothing.
+const char* const kLoadedInstead =
+    "The fields of the table in the TXT File box are loaded now; nothing was converted. "
+    "Set their options and press OK again.";
+// What a completed or stopped run that wrote no point adds to its notes.
+const char* const kEmptySet = "The table holds no points: the set is empty.";
+
+// Asked after "Shp file is already exist.": whether the set `existing`
+// belongs to is to be replaced.
+std::string ReplaceQuestion(const std::string& existing) {
+    return "Replace the existing set?\n" + existing;
+}
+
+// Said when the replacing run is refused in its turn: a table without its
+// .shp is a set that another conversion is naming, which is not replaced.
+std::string NotReplaced(const std::string& existing) {
+    return existing +
+           " exists without its .shp: another conversion may be writing this set, so it was not "
+           "replaced.";
+}
+
 } // namespace
 
 // The message map. "Close", Esc and the close box have no entry: the layer's
 // OnCancel ends the dialog.
 const CVarnokeDlg::MessageMapEntry CVarnokeDlg::kMessageMap[] = {
     MapEntry(win::kBnClicked, IDC_BTN_TXT, &CVarnokeDlg::OnBnClickedBrowseTxt),
+    MapEntry(kEnConfirm, IDC_EDIT_TXT, &CVarnokeDlg::OnEnConfirmTxt),
     MapEntry(win::kBnClicked, IDC_BTN_SHP, &CVarnokeDlg::OnBnClickedBrowseShp),
     MapEntry(win::kLbnSelChange, IDC_LIST_FIELDS, &CVarnokeDlg::OnLbnSelchangeFields),
     MapEntry(win::kBnClicked, IDC_CHK_EXPORT, &CVarnokeDlg::OnBnClickedFieldOption),
@@ -49,6 +72,9 @@ bool CVarnokeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // One icon for the caption, the task bar and the window switcher.
     Window().SetIcon(IDR_MAINFRAME);
+    // A path typed into the TXT File box loads as a chosen one does, on
+    // Enter (which then does not press OK) or as Tab leaves the box.
+    m_editTxt.ConfirmText();
     return true;
 }
 
@@ -78,15 +104,29 @@ void CVarnokeDlg::OnBnClickedBrowseTxt() {
         return;
     }
     m_editTxt.SetText(path);
+    LoadTable(path);
+}
+
+void CVarnokeDlg::OnEnConfirmTxt() {
+    // The table shown is loaded once; an empty box is no table to load.
+    const std::string path = m_editTxt.GetText();
+    if (!path.empty() && path != loadedTxt) {
+        LoadTable(path);
+    }
+}
+
+bool CVarnokeDlg::LoadTable(const std::string& path) {
     TableInfo table;
     if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table)) {
-        return;
+        return false;
     }
+    loadedTxt = path;
     // The names in the table's own character set, shown as text.
     m_listFields.ResetContent();
     for (const FieldInfo& field : fields) {
         m_listFields.AddString(NameForDisplay(field.name, table));
     }
+    return true;
 }
 
 void CVarnokeDlg::OnBnClickedBrowseShp() {
@@ -138,20 +178,23 @@ void CVarnokeDlg::OnBnClickedFieldOption() {
 }
 
 void CVarnokeDlg::OnBnClickedOk() {
-    const std::string txtPath = FileSystemPath(m_editTxt.GetText());
-    const std::string shpPath = FileSystemPath(m_editShp.GetText());
-    RunResult result;
-    {
-        const WorkScope work(Window());
-        RunOptions options;
-        options.progress = [this](const ConversionProgress&) { Window().KeepWindowAlive(); };
-        // What the user can still mend (no X or Y column) is asked here,
-        // from inside the run, after every check that comes before it.
-        options.confirm = [this](const std::string& question) {
-            return Prompts::Ask(this, question);
-        };
-        result = RunConversion(
-            {.output = shpPath, .input = txtPath, .fields = fields, .options = options}, Message());
+    // Fields of another table than the box names would convert it wrongly.
+    const std::string typed = m_editTxt.GetText();
+    if (!typed.empty() && typed != loadedTxt) {
+        if (LoadTable(typed)) {
+            ShowMessage(kLoadedInstead);
+        }
+        return;
+    }
+    RunResult result = Convert(false);
+    // The refusal has named the file in the way; the user may have the set
+    // replaced, the old one kept until the new one is whole.
+    if (result.outcome == RunOutcome::Refused && !result.existingFile.empty() &&
+        Prompts::Ask(this, ReplaceQuestion(result.existingFile))) {
+        result = Convert(true);
+        if (result.outcome == RunOutcome::Refused && !result.existingFile.empty()) {
+            ShowMessage(NotReplaced(result.existingFile));
+        }
     }
     switch (result.outcome) {
     case RunOutcome::Completed:
@@ -176,10 +219,30 @@ void CVarnokeDlg::OnBnClickedOk() {
     }
 }
 
+RunResult CVarnokeDlg::Convert(bool overwrite) {
+    const std::string txtPath = FileSystemPath(m_editTxt.GetText());
+    const std::string shpPath = FileSystemPath(m_editShp.GetText());
+    const WorkScope work(Window());
+    pointsWritten = 0;
+    RunOptions options;
+    options.progress = [this](const ConversionProgress& progress) {
+        pointsWritten = progress.points;
+        Window().KeepWindowAlive();
+    };
+    // What the user can still mend (no X or Y column) is asked here, from
+    // inside the run, after every check that comes before it.
+    options.confirm = [this](const std::string& question) { return Prompts::Ask(this, question); };
+    options.overwrite = overwrite;
+    return RunConversion(
+        {.output = shpPath, .input = txtPath, .fields = fields, .options = options}, Message());
+}
+
 void CVarnokeDlg::ShowNotes(const RunResult& result) {
-    // The engine's notes (the character set that could not be told among
-    // them), each a whole text, in one box.
-    std::string text;
+    // That the set holds no point, then the engine's notes (the character
+    // set that could not be told among them), each a whole text, in one box.
+    const long points =
+        result.outcome == RunOutcome::Completed ? result.recordCount : pointsWritten;
+    std::string text = points == 0 ? kEmptySet : "";
     for (const std::string& note : result.notes) {
         text += (text.empty() ? "" : "\n\n") + note;
     }

@@ -26,10 +26,18 @@ private:
     static const MessageMapEntry kMessageMap[];
 
     void OnBnClickedBrowseTxt();
+    void OnEnConfirmTxt();
     void OnBnClickedBrowseShp();
     void OnLbnSelchangeFields();
     void OnBnClickedFieldOption();
     void OnBnClickedOk();
+
+    // Loads the header of the table at `path` (as the user sees it) into
+    // `fields` and the Fields list; false, after the user has seen why, when
+    // it cannot be read.
+    bool LoadTable(const std::string& path);
+    // The conversion, with an existing set replaced or not.
+    RunResult Convert(bool overwrite);
 
     // The user message, for the dialog and for the engine it calls.
     void ShowMessage(const std::string& text);
@@ -47,6 +55,10 @@ private:
     CButton m_radInteger;
     CButton m_radFloat;
     FieldList fields;
+    // The TXT File box's text when `fields` were loaded; empty before.
+    std::string loadedTxt;
+    // The points the run under way has reported last.
+    long pointsWritten = 0;
 };
 
 } // namespace varnoke

@@ -309,6 +309,8 @@ public:
 
 private:
     void Convert(const std::string& outputPath, const std::string& inputPath);
+    // `detail`: the file the refusal is about, on a line of its own below
+    // the message.
     bool Refuse(const char* text, const std::string& detail = {}) {
         verdict_.Decide(RunOutcome::Refused, text, detail);
         return false;
@@ -529,7 +531,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
         return (void)Refuse(msg::kNoAttributeField);
     }
     if (!input_.Open(inputPath, ops_)) {
-        return (void)Refuse(msg::kInputNotFound);
+        return (void)Refuse(msg::kInputNotFound, inputPath);
     }
     // "dir/" or "dir/.shp" would give the set the hidden names ".shp",
     // ".dbf", ... in that folder.
@@ -675,7 +677,7 @@ bool Conversion::CheckNames() {
         const std::string name = base_ + extension;
         if (!options_.overwrite && NameExists(name)) {
             existingFile_ = sys::StoredName(name); // as the folder spells it
-            return Refuse(msg::kShpExists);
+            return Refuse(msg::kShpExists, existingFile_);
         }
         // The set replaced is renamed aside: a folder cannot be, nor can the
         // input lose its name.
@@ -683,8 +685,10 @@ bool Conversion::CheckNames() {
             return Refuse(msg::kInputIsOutput);
         }
         if (options_.overwrite && !NameReplaceable(name)) {
-            return Refuse(extension[1] == 'S' || extension[1] == 's' ? msg::kCannotCreateShp
-                                                                     : msg::kCannotCreateDbf);
+            if (extension[1] == 'S' || extension[1] == 's') {
+                return Refuse(msg::kCannotCreateShp, name);
+            }
+            return Refuse(msg::kCannotCreateDbf);
         }
     }
     // Publishing replaces these names; an input among them would lose its
@@ -697,7 +701,7 @@ bool Conversion::CheckNames() {
     }
     // A folder of such a name could not be replaced at the end.
     if (!NameReplaceable(set_->Name(SetFile::Shx))) {
-        return Refuse(msg::kCannotCreateShp);
+        return Refuse(msg::kCannotCreateShp, set_->Name(SetFile::Shx));
     }
     if (!NameReplaceable(set_->Name(SetFile::Cpg))) {
         return Refuse(msg::kCannotCreateDbf);
@@ -820,7 +824,8 @@ void Conversion::AddNotes() {
 bool Conversion::CreateSet() {
     shapes_ = SHPCreateLL((base_ + ".SHP").c_str(), SHPT_POINT, &context_.hooks);
     if (shapes_ == nullptr || context_.openFailed) {
-        return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateShp);
+        return context_.noMemory ? Refuse(msg::kNoMemory)
+                                 : Refuse(msg::kCannotCreateShp, set_->Name(SetFile::Shp));
     }
     // The code page the table's bytes are in, or none (the library then
     // removes an old .cpg) where it could not be told.
@@ -896,7 +901,7 @@ void Conversion::Finish() {
         case OutputSet::SetAside::Taken:
             existingFile_ =
                 NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf) : base_ + ".DBF";
-            return (void)Refuse(msg::kShpExists); // another run is publishing this set
+            return (void)Refuse(msg::kShpExists, existingFile_); // another run is publishing it
         case OutputSet::SetAside::Failed:
             return (void)Fail(msg::kCannotWrite);
         }
@@ -910,7 +915,7 @@ void Conversion::Finish() {
         set_->RemoveOld();
         existingFile_ = NameExists(set_->Name(SetFile::Dbf)) ? set_->Name(SetFile::Dbf)
                                                              : set_->Name(SetFile::Shp);
-        return (void)Refuse(msg::kShpExists); // another run got there first
+        return (void)Refuse(msg::kShpExists, existingFile_); // another run got there first
     case OutputSet::Publication::Busy:
         // Another program holds an older file the set replaces: the user
         // is told which.

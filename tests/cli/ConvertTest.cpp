@@ -57,7 +57,8 @@ const ExitCase kExitCases[] = {
     {"TableExists",
      {"-x", "EAST", "wells.txt", "out"},
      1,
-     "Shp file is already exist.\nvarnoke-convert: out.dbf exists; --overwrite replaces the set\n",
+     "Shp file is already exist.\nout.dbf\nvarnoke-convert: out.dbf exists; --overwrite replaces "
+     "the set\n",
      Match::Exact,
      {{"out.dbf", "an earlier table"}}},
     {"InputIsOutput",
@@ -66,7 +67,10 @@ const ExitCase kExitCases[] = {
      "TXT file is the same as an output file.\n",
      Match::Exact,
      {{"out.LOG", kWells}}},
-    {"OutputFolderMissing", {"wells.txt", "nowhere/out.shp"}, 1, "Could not create SHP File.\n"},
+    {"OutputFolderMissing",
+     {"wells.txt", "nowhere/out.shp"},
+     1,
+     "Could not create SHP File.\nnowhere/out.shp\n"},
     // A path that names no file would give the set hidden names: a wrong
     // command line, told before the table is even looked for.
     {"OutputEmpty", {"-x", "EAST", "wells.txt", ""}, 2, "SHP File has no file name.\n"},

@@ -100,10 +100,11 @@ TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
         const ProcessResult& loser = ra.status == 0 ? rb : ra;
         EXPECT_EQ(loser.status, 1);
         // The refusal, and which of the set's names it found taken.
-        const std::string refusal = "Shp file is already exist.\nvarnoke-convert: ";
-        const std::string hint = " exists; --overwrite replaces the set\n";
-        EXPECT_TRUE(loser.err == refusal + "out.shp" + hint ||
-                    loser.err == refusal + "out.dbf" + hint)
+        const auto refusal = [](const std::string& name) {
+            return "Shp file is already exist.\n" + name + "\nvarnoke-convert: " + name +
+                   " exists; --overwrite replaces the set\n";
+        };
+        EXPECT_TRUE(loser.err == refusal("out.shp") || loser.err == refusal("out.dbf"))
             << loser.err;
         const long points = WholeSetPoints();
         EXPECT_EQ(points, ra.status == 0 ? 40000 : 30000);
@@ -323,9 +324,10 @@ TEST_F(RobustnessTest, TooFewDescriptorsRefuseTheRunWithoutACrash) {
             continue;
         }
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_TRUE(
-            run.err == "TXT File is not found.\n" || run.err == "Could not create SHP File.\n" ||
-            run.err == "Could not create DBF File.\n" || run.err == "Could not create LOG File.\n")
+        EXPECT_TRUE(run.err == "TXT File is not found.\n" ||
+                    run.err == "Could not create SHP File.\nout.shp\n" ||
+                    run.err == "Could not create DBF File.\n" ||
+                    run.err == "Could not create LOG File.\n")
             << run.err;
         EXPECT_EQ(Listing(), std::set<std::string>{"small.txt"});
     }

@@ -254,7 +254,7 @@ TEST_F(ConvertTest, OverwriteReplacesTheSetOfTheRunBefore) {
     ASSERT_EQ(Run(With(kXY, {"--crs", "EPSG:4326", "old.txt", "out.shp"})).status, 0);
     const ProcessResult again = Run(With(kXY, {"new.txt", "out.shp"}));
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "Shp file is already exist.\n"
+    EXPECT_EQ(again.err, "Shp file is already exist.\nout.shp\n"
                          "varnoke-convert: out.shp exists; --overwrite replaces the set\n");
     const ProcessResult replaced = Run(With(kXY, {"--overwrite", "new.txt", "out.shp"}));
     EXPECT_EQ(replaced.status, 0) << replaced.err;

@@ -94,8 +94,8 @@ TEST_F(BadInputTest, APipeIsNotFoundAndDoesNotHang) {
                       Recorder())
             .outcome,
         RunOutcome::Refused);
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{"TXT File is not found.", "TXT file is not found."}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"TXT File is not found.",
+                                                  "TXT file is not found.\n" + fifo}));
     EXPECT_FALSE(Exists(Path("out.shp")));
 }
 
@@ -115,7 +115,7 @@ TEST_F(BadInputTest, AnUnreadableInputIsNotFound) {
                   Recorder())
                   .outcome,
               RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
+    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found.\n" + input});
     EXPECT_FALSE(Exists(Path("out.shp")));
 }
 
@@ -134,7 +134,7 @@ TEST_F(BadInputTest, AFileWithoutReadPermissionIsNotFound) {
                       Recorder())
             .outcome,
         RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found."});
+    EXPECT_EQ(messages, std::vector<std::string>{"TXT file is not found.\n" + input});
 }
 
 TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
@@ -154,7 +154,8 @@ TEST_F(BadInputTest, AnUnwritableOutputFolderCreatesNothing) {
                             Recorder())
                   .outcome,
               RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Could not create SHP File.\n" + Path("locked/out.shp")});
     EXPECT_TRUE(std::filesystem::is_empty(Path("locked")));
 }
 
@@ -175,7 +176,8 @@ TEST_F(BadInputTest, AFolderWithoutWritePermissionCreatesNothing) {
             Recorder())
             .outcome,
         RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not create SHP File."});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Could not create SHP File.\n" + Path("locked/out.shp")});
     SetMode(Path("locked"), 0755);
 }
 

@@ -110,7 +110,8 @@ TEST_F(TempDirTest, ARefusalThatComesFirstIsShownAndNothingAsked) {
                       Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
     EXPECT_FALSE(asked);
-    EXPECT_EQ(messages, std::vector<std::string>{msg::kShpExists});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{std::string(msg::kShpExists) + "\n" + Path("out.dbf")});
 }
 
 TEST_F(TempDirTest, WithoutConfirmAMissingCoordinateIsNoted) {

@@ -74,11 +74,14 @@ public:
     void ExpectCleanFailure(const RunResult& result, const std::string& base,
                             const std::string& trace, const std::string& named = {}) {
         ASSERT_EQ(messages.size(), 1u) << trace;
+        // The message, without the file it may name on a line of its own.
         const std::size_t lineEnd = messages[0].find('\n');
         const std::string text = messages[0].substr(0, lineEnd);
-        EXPECT_EQ(lineEnd == std::string::npos ? std::string() : messages[0].substr(lineEnd + 1),
-                  named)
-            << trace;
+        const std::string second =
+            lineEnd == std::string::npos ? std::string() : messages[0].substr(lineEnd + 1);
+        if (!named.empty()) {
+            EXPECT_EQ(second, named) << trace;
+        }
         EXPECT_EQ(result.outcome, text == "Could not write output files." ? RunOutcome::Failed
                                                                           : RunOutcome::Refused)
             << trace << ": " << text;

@@ -231,7 +231,8 @@ TEST_F(ReplacingRunTest, OverwriteLeavesATableWithoutItsGeometry) {
     Write("out.dbf", "a table being published");
     const RunResult result = ReplaceWithTwoPoints();
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{msg::kShpExists});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{std::string(msg::kShpExists) + "\n" + Path("out.dbf")});
     EXPECT_EQ(result.existingFile, Path("out.dbf"));
     EXPECT_EQ(Read(Path("out.dbf")), "a table being published");
     EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.dbf"}));

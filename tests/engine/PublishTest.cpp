@@ -81,7 +81,7 @@ TEST_F(AllOrNothingTest, ADanglingLinkAtTheSetsNamesCountsAsExisting) {
         }
         messages.clear();
         EXPECT_EQ(Convert(input).outcome, RunOutcome::Refused);
-        EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist."});
+        EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist.\n" + Path(name)});
         EXPECT_FALSE(Exists(Path("elsewhere")));
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", name}));
         std::filesystem::remove(Path(name));
@@ -140,7 +140,9 @@ TEST_P(RaceTest, ExactlyOneRunPublishes) {
     const std::vector<std::string>& loserMessages = c.firstWins ? secondMessages : messages;
     EXPECT_EQ(winner.outcome, RunOutcome::Completed);
     EXPECT_EQ(loser.outcome, RunOutcome::Refused);
-    EXPECT_EQ(loserMessages, std::vector<std::string>{"Shp file is already exist."});
+    // The loser names the table the winner published (or is publishing).
+    EXPECT_EQ(loserMessages,
+              std::vector<std::string>{"Shp file is already exist.\n" + Path("out.dbf")});
 
     const int points = c.firstWins ? 5 : 7;
     const ShapeSet set = ReadShapeSet(Path("out"));
@@ -199,7 +201,8 @@ TEST_F(AllOrNothingTest, ARunThatComesToPublishSecondTouchesNothingOfTheSetThatW
 
     EXPECT_EQ(earlyResult.outcome, RunOutcome::Completed);
     EXPECT_EQ(lateResult.outcome, RunOutcome::Refused);
-    EXPECT_EQ(lateMessages, std::vector<std::string>{"Shp file is already exist."});
+    EXPECT_EQ(lateMessages,
+              std::vector<std::string>{"Shp file is already exist.\n" + Path("out.dbf")});
     const ShapeSet set = ReadShapeSet(Path("out"));
     EXPECT_EQ(set.points.size(), 5u);
     EXPECT_EQ(Read(Path("out.shx")).size(), 100u + 5 * 8);
@@ -215,7 +218,8 @@ struct StepCase {
     std::string name; // of the output file the step works on
     RunOutcome outcome;
     std::string message;
-    bool namesFile = false; // the message names the file on its second line
+    // The file the message names on a line of its own; none when empty.
+    std::string named = {};
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) {
@@ -238,8 +242,8 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
         };
         const RunResult result = Convert(input, &ops, "GEOGCS[\"y\"]");
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(messages,
-                  std::vector<std::string>{c.message + (c.namesFile ? "\n" + Path(c.name) : "")});
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                c.named.empty() ? c.message : c.message + "\n" + Path(c.named)});
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", "out.LOG"}));
         // A refused run leaves the older log alone; a failed one says so
         // in the log, where it may still publish one.
@@ -259,11 +263,11 @@ TEST_P(FailedStepTest, LeavesNothingButALogAndTheRetrySucceeds) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStepTest,
     ::testing::Values(StepCase{"geometry not made", FileOp::Create, "out.shp", RunOutcome::Refused,
-                               "Could not create SHP File."},
+                               "Could not create SHP File.", "out.shp"},
                       StepCase{"index not made", FileOp::Create, "out.shx", RunOutcome::Refused,
-                               "Could not create SHP File."},
+                               "Could not create SHP File.", "out.shp"},
                       StepCase{"index not reopened", FileOp::Open, "out.shx", RunOutcome::Refused,
-                               "Could not create SHP File."},
+                               "Could not create SHP File.", "out.shp"},
                       StepCase{"table not made", FileOp::Create, "out.dbf", RunOutcome::Refused,
                                "Could not create DBF File."},
                       StepCase{"code page not made", FileOp::Create, "out.cpg", RunOutcome::Refused,
@@ -285,17 +289,17 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"log not named", FileOp::Publish, "out.LOG", RunOutcome::Failed,
                                "Could not write output files."},
                       StepCase{"geometry not on the disk", FileOp::Sync, "out.shp",
-                               RunOutcome::Failed, "Could not write output files.", true},
+                               RunOutcome::Failed, "Could not write output files.", "out.shp"},
                       StepCase{"index not on the disk", FileOp::Sync, "out.shx", RunOutcome::Failed,
-                               "Could not write output files.", true},
+                               "Could not write output files.", "out.shx"},
                       StepCase{"table not on the disk", FileOp::Sync, "out.dbf", RunOutcome::Failed,
-                               "Could not write output files.", true},
+                               "Could not write output files.", "out.dbf"},
                       StepCase{"code page not on the disk", FileOp::Sync, "out.cpg",
-                               RunOutcome::Failed, "Could not write output files.", true},
+                               RunOutcome::Failed, "Could not write output files.", "out.cpg"},
                       StepCase{"coordinate system not on the disk", FileOp::Sync, "out.prj",
-                               RunOutcome::Failed, "Could not write output files.", true},
+                               RunOutcome::Failed, "Could not write output files.", "out.prj"},
                       StepCase{"log not on the disk", FileOp::Sync, "out.LOG", RunOutcome::Failed,
-                               "Could not write output files.", true}));
+                               "Could not write output files.", "out.LOG"}));
 
 // What the run writes through to the disk, and when: every file of the set,
 // the log included, before the first name is taken; the folder's names
@@ -439,7 +443,7 @@ TEST_F(AllOrNothingTest, AFolderWhoseNamesCannotBeSyncedFailsTheRunAndKeepsTheOl
 TEST_F(AllOrNothingTest, FoldersAtTheReplacedNamesAreRefusedBeforeAnythingIsMade) {
     const std::string input = Write("in.txt", Table(3, "a"));
     const std::pair<const char*, const char*> cases[] = {
-        {"out.shx", "Could not create SHP File."},
+        {"out.shx", "Could not create SHP File.\n"},
         {"out.cpg", "Could not create DBF File."},
         {"out.LOG", "Could not create LOG File."},
         {"out.prj", "Could not create PRJ File."},
@@ -449,7 +453,11 @@ TEST_F(AllOrNothingTest, FoldersAtTheReplacedNamesAreRefusedBeforeAnythingIsMade
         std::filesystem::create_directory(Path(name));
         messages.clear();
         EXPECT_EQ(Convert(input, nullptr, "PROJCS[\"z\"]").outcome, RunOutcome::Refused);
-        EXPECT_EQ(messages, std::vector<std::string>{message});
+        // A message that ends in a line break names the folder on the next.
+        const std::string text = std::string(message).ends_with('\n')
+                                     ? std::string(message) + Path(name)
+                                     : std::string(message);
+        EXPECT_EQ(messages, std::vector<std::string>{text});
         EXPECT_EQ(Listing(), (std::set<std::string>{"in.txt", name}));
         std::filesystem::remove(Path(name));
     }

@@ -327,8 +327,10 @@ TEST_F(RunConversionTest, RefusesAnOutputPathWithoutAFileName) {
     }
     // The field list and the input are told first.
     for (const auto& [fields, in, message] :
-         {std::tuple{FieldList{}, input, "At least one field have to be specified for exporting."},
-          std::tuple{TableFields(), Path("missing.txt"), "TXT file is not found."}}) {
+         {std::tuple{FieldList{}, input,
+                     std::string("At least one field have to be specified for exporting.")},
+          std::tuple{TableFields(), Path("missing.txt"),
+                     "TXT file is not found.\n" + Path("missing.txt")}}) {
         messages.clear();
         RunConversion({.output = Path("sub/"), .input = in, .fields = fields, .options = {}},
                       Recorder());
@@ -462,6 +464,9 @@ struct RefusalCase {
     std::string output; // relative to the folder
     std::string message;
     std::vector<std::string> absent; // files the run must not have made
+    // The file the message names on a line of its own, relative to the
+    // folder; none when empty.
+    std::string detail = {};
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -500,7 +505,8 @@ TEST_P(RefusalTest, ShowsOneMessageAndReturnsFalse) {
                                             .options = {}},
                                            Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Refused);
-    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            c.detail.empty() ? c.message : c.message + "\n" + Path(c.detail)});
     for (const std::string& name : c.absent) {
         // Where names are case-blind, a name that differs from a file that
         // was there only in letter case is that file.
@@ -538,47 +544,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "out.shp", "At least one field have to be specified for exporting.",
                     kAllOutputs},
         RefusalCase{"input missing", [](TempDirTest&) {}, TableFields(), "missing.txt", "out.shp",
-                    "TXT file is not found.", kAllOutputs},
+                    "TXT file is not found.", kAllOutputs, "missing.txt"},
         RefusalCase{"input path empty", [](TempDirTest&) {}, TableFields(), "", "out.shp",
                     "TXT file is not found.", kAllOutputs},
         RefusalCase{"input is a folder",
                     [](TempDirTest& t) { std::filesystem::create_directory(t.dir + "/in.d"); },
-                    TableFields(), "in.d", "out.shp", "TXT file is not found.", kAllOutputs},
+                    TableFields(), "in.d", "out.shp", "TXT file is not found.", kAllOutputs,
+                    "in.d"},
         RefusalCase{"out.shp exists",
                     [](TempDirTest& t) { t.Write("out.shp", "keep"); },
                     TableFields(),
                     "in.txt",
                     "out.shp",
                     "Shp file is already exist.",
-                    {"out.shx", "out.dbf", "out.cpg", "out.LOG"}},
+                    {"out.shx", "out.dbf", "out.cpg", "out.LOG"},
+                    "out.shp"},
         RefusalCase{"out.SHP exists",
                     [](TempDirTest& t) { t.Write("out.SHP", "keep"); },
                     TableFields(),
                     "in.txt",
                     "out.shp",
                     "Shp file is already exist.",
-                    {"out.shp", "out.shx", "out.dbf", "out.LOG"}},
+                    {"out.shp", "out.shx", "out.dbf", "out.LOG"},
+                    "out.SHP"},
         RefusalCase{"out.dbf exists",
                     [](TempDirTest& t) { t.Write("out.dbf", "keep"); },
                     TableFields(),
                     "in.txt",
                     "out.txt",
                     "Shp file is already exist.",
-                    {"out.shp", "out.shx", "out.cpg", "out.LOG"}},
+                    {"out.shp", "out.shx", "out.cpg", "out.LOG"},
+                    "out.dbf"},
         RefusalCase{"out.DBF exists",
                     [](TempDirTest& t) { t.Write("out.DBF", "keep"); },
                     TableFields(),
                     "in.txt",
                     "out",
                     "Shp file is already exist.",
-                    {"out.shp", "out.shx", "out.dbf", "out.LOG"}},
+                    {"out.shp", "out.shx", "out.dbf", "out.LOG"},
+                    "out.DBF"},
         RefusalCase{"output names an existing folder",
                     [](TempDirTest& t) { std::filesystem::create_directory(t.dir + "/out.shp"); },
                     TableFields(),
                     "in.txt",
                     "out.shp",
                     "Shp file is already exist.",
-                    {"out.shx", "out.dbf", "out.LOG"}},
+                    {"out.shx", "out.dbf", "out.LOG"},
+                    "out.shp"},
         RefusalCase{"input is the log to be written",
                     [](TempDirTest& t) { t.Write("out.LOG", "A\tB\n1\t2\n"); },
                     TableFields(),
@@ -611,7 +623,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "in.txt",
                     "nowhere/out.shp",
                     "Could not create SHP File.",
-                    {}},
+                    {},
+                    "nowhere/out.shp"},
         RefusalCase{"log cannot be created",
                     [](TempDirTest& t) { std::filesystem::create_directory(t.dir + "/out.LOG"); },
                     TableFields(),

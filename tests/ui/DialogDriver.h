@@ -47,7 +47,7 @@ private:
 };
 
 // The keys the tests press.
-enum class Key { Return, KeypadEnter, Escape, Tab, Down, F1 };
+enum class Key { Return, KeypadEnter, Escape, Tab, ShiftTab, Down, F1 };
 
 // A dialog open, with a user standing in and a fresh folder.
 struct DialogFixture {

@@ -2,6 +2,8 @@
 // and the engine, the messages in their order, and when the dialog ends.
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -27,6 +29,23 @@ const std::string kShpFilter = "SHP Files (*.shp);;All Files (*.*)";
 const std::string kTable = "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\n"
                            "Old Mill\t3.5\t51.25\t12.5\t3\n"
                            "Quarry\t2.75\t50.5\t40.25\t12\n";
+
+const std::string kLoadedInstead =
+    "The fields of the table in the TXT File box are loaded now; nothing was converted. Set "
+    "their options and press OK again.";
+const std::string kEmptySet = "The table holds no points: the set is empty.";
+const std::string kReplace = "Replace the existing set?\n";
+
+// `texts` with each "{dir}" as the folder the user sees.
+Texts InFolder(Texts texts, const std::string& folder) {
+    for (std::string& text : texts) {
+        for (std::size_t at = text.find("{dir}"); at != std::string::npos;
+             at = text.find("{dir}", at + folder.size())) {
+            text.replace(at, 5, folder);
+        }
+    }
+    return texts;
+}
 
 // The set named after `base`, read back through the library.
 test::ShapeSet ReadShapeSet(const std::string& base) {
@@ -233,16 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
                {"busy"},
                false,
                0},
-        OkCase{"OutputExists",
-               true,
-               kTable,
-               false,
-               false,
-               true,
-               {"Shp file is already exist."},
-               {"busy"},
-               false,
-               0},
         OkCase{"FullRun", true, kTable, false, false, false, {"Complete"}, {"normal"}, true, 2},
         OkCase{"LineWithAValueMissing",
                true,
@@ -319,7 +328,7 @@ TEST_P(Questions, AskedInTheirOrder) {
     }
     f->user.events.clear();
     f->Click(win::kIdOk);
-    EXPECT_EQ(f->user.events, c.events);
+    EXPECT_EQ(f->user.events, InFolder(c.events, f->Folder()));
     EXPECT_EQ(f->Open(), !c.ends);
     EXPECT_EQ(f->dialog->Result(), c.ends ? win::kIdOk : 0);
     if (!c.ends && !c.outputExists) {
@@ -364,8 +373,9 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      true,
                      true,
-                     {true},
-                     {"message Shp file is already exist."},
+                     {false},
+                     {"message Shp file is already exist.\n{dir}/out.shp",
+                      "question " + kReplace + "{dir}/out.shp"},
                      false}),
     [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
@@ -440,36 +450,301 @@ TEST_F(FileCommandsTest, OkAgainAfterARefusal) {
     f->Load(f->Write("wells.txt", kTable));
     f->Write("taken.shp", "");
     f->ChooseOutput(f->Path("taken.shp"));
-    f->Click(win::kIdOk);
-    EXPECT_EQ(f->user.messages, Texts{"Shp file is already exist."});
+    f->Click(win::kIdOk); // and No to replacing the set
+    const std::string refusal = "Shp file is already exist.\n" + f->Path("taken.shp");
+    EXPECT_EQ(f->user.messages, Texts{refusal});
     EXPECT_TRUE(f->Open());
     f->Type(IDC_EDIT_SHP, f->Path("free.shp"));
     f->user.SetNextAnswer(true); // no column holds X
     f->user.SetNextAnswer(true); // nor Y
     f->Press(Key::Return);
-    EXPECT_EQ(f->user.messages, (Texts{"Shp file is already exist.", "Complete"}));
+    EXPECT_EQ(f->user.messages, (Texts{refusal, "Complete"}));
     EXPECT_EQ(f->dialog->Result(), win::kIdOk);
     EXPECT_EQ(ReadShapeSet(f->Path("free")).shapes, 2);
 }
 
-// Typed paths are used as typed, as the file system's bytes; the fields are
-// those of the table loaded last.
+// Typed paths are used as typed, as the file system's bytes: OK with
+// another table in the TXT File box than the one loaded loads that one and
+// converts nothing; the next OK converts it.
 TEST_F(FileCommandsTest, TypedPathsAreUsedAsTyped) {
     f->Load(f->Write("first.txt", kTable));
-    const std::string other =
-        f->Write("두번째.txt", "NAME\tEAST\tNORTH\tDEPTH\tCOUNT\na\t1\t2\t3\t4\n");
+    const std::string other = f->Write("두번째.txt", "NAME\tEAST\tNORTH\na\t1\t2\n");
     ASSERT_TRUE(std::filesystem::create_directory(FsPath(f->Path("측점 자료"))));
     const std::string output = f->Path("측점 자료/출력.shp");
     f->Type(IDC_EDIT_TXT, other);
     f->Type(IDC_EDIT_SHP, output);
     EXPECT_EQ(f->Text(IDC_EDIT_SHP), output);
-    f->user.SetNextAnswer(true);
-    f->user.SetNextAnswer(true);
     f->Click(win::kIdOk);
-    EXPECT_EQ(f->user.messages, Texts{"Complete"});
+    EXPECT_EQ(f->user.messages, Texts{kLoadedInstead});
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH"}));
+    EXPECT_TRUE(std::filesystem::is_empty(FsPath(f->Path("측점 자료"))));
+    EXPECT_TRUE(f->Open());
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, (Texts{kLoadedInstead, "Complete"}));
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.dbf")));
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.LOG")));
-    EXPECT_EQ(ReadShapeSetAs(f->Path("측점 자료/출력"), f->Folder(), "read").shapes, 1);
+    const test::ShapeSet set = ReadShapeSetAs(f->Path("측점 자료/출력"), f->Folder(), "read");
+    ASSERT_EQ(set.points.size(), 1u);
+    EXPECT_EQ(set.points[0].x, 1.0);
+    EXPECT_EQ(set.points[0].y, 2.0);
+}
+
+// A path typed into the TXT File box loads on Enter, which then presses no
+// OK, or as Tab leaves the box; only when it differs from the table loaded
+// last, and a reload resets every field's options.
+struct TxtBoxCase {
+    const char* name;
+    const char* loaded; // chosen with "..." first, its row 1 marked X; none when null
+    const char* typed;  // then typed into the box
+    Key key;            // then pressed there
+    Texts events;       // after the typing
+    Texts rows;         // the list after the key
+    Texts fields;       // and `fields`
+    int focus;          // where the focus is after the key
+    friend void PrintTo(const TxtBoxCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const Texts kWellsRows = {"NAME", "EAST", "NORTH", "DEPTH", "COUNT"};
+const Texts kWellsFresh = {"E-- S", "E-- S", "E-- S", "E-- S", "E-- S"};
+const Texts kWellsWithX = {"E-- S", "EX- F", "E-- S", "E-- S", "E-- S"};
+const Texts kPoints = {"ID", "X", "Y"};
+const Texts kPointsFresh = {"E-- S", "E-- S", "E-- S"};
+
+class TxtBox : public FileCommandsTest, public testing::WithParamInterface<TxtBoxCase> {};
+
+TEST_P(TxtBox, LoadsWhatIsConfirmed) {
+    const TxtBoxCase& c = GetParam();
+    f->Write("wells.txt", kTable);
+    f->Write("points.txt", "ID\tX\tY\n1\t2\t3\n");
+    if (c.loaded != nullptr) {
+        f->Load(f->Path(c.loaded));
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+    }
+    f->Type(IDC_EDIT_TXT, std::string(c.typed).empty() ? "" : f->Path(c.typed));
+    f->user.events.clear();
+    f->Press(c.key);
+    EXPECT_EQ(f->user.events, c.events);
+    EXPECT_EQ(f->Rows(), c.rows);
+    EXPECT_EQ(test::Describe(f->dialog->Fields()), c.fields);
+    EXPECT_EQ(f->FocusId(), c.focus);
+    EXPECT_TRUE(f->Open());
+    EXPECT_EQ(f->dialog->Result(), 0);
+    // Nothing was converted.
+    EXPECT_EQ(test::Listing(f->dir.Dir()), (std::set<std::string>{"points.txt", "wells.txt"}));
+}
+
+// Each case: its name, the table loaded, the path typed, the key, what the
+// user is shown, the list, the fields and where the focus ends.
+const TxtBoxCase kTxtBoxCases[] = {
+    {"EnterLoads", nullptr, "wells.txt", Key::Return, {}, kWellsRows, kWellsFresh, IDC_EDIT_TXT},
+    {"KeypadEnterLoads",
+     nullptr,
+     "wells.txt",
+     Key::KeypadEnter,
+     {},
+     kWellsRows,
+     kWellsFresh,
+     IDC_EDIT_TXT},
+    {"TabLoadsAndMovesOn",
+     nullptr,
+     "wells.txt",
+     Key::Tab,
+     {},
+     kWellsRows,
+     kWellsFresh,
+     IDC_BTN_TXT},
+    {"ShiftTabLoadsAndMovesBack",
+     nullptr,
+     "wells.txt",
+     Key::ShiftTab,
+     {},
+     kWellsRows,
+     kWellsFresh,
+     win::kIdCancel},
+    {"AnotherTableReloadsAndResetsTheOptions",
+     "wells.txt",
+     "points.txt",
+     Key::Return,
+     {},
+     kPoints,
+     kPointsFresh,
+     IDC_EDIT_TXT},
+    {"TheTableLoadedIsNotReloaded",
+     "wells.txt",
+     "wells.txt",
+     Key::Return,
+     {},
+     kWellsRows,
+     kWellsWithX,
+     IDC_EDIT_TXT},
+    {"TabOutOfTheTableLoadedKeepsTheOptions",
+     "wells.txt",
+     "wells.txt",
+     Key::Tab,
+     {},
+     kWellsRows,
+     kWellsWithX,
+     IDC_BTN_TXT},
+    {"AMissingTableIsSaidAndKeepsTheFields",
+     "wells.txt",
+     "missing.txt",
+     Key::Return,
+     {"message TXT File is not found."},
+     kWellsRows,
+     kWellsWithX,
+     IDC_EDIT_TXT},
+    {"AnEmptyBoxLoadsNothing",
+     "wells.txt",
+     "",
+     Key::Return,
+     {},
+     kWellsRows,
+     kWellsWithX,
+     IDC_EDIT_TXT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TxtBox, testing::ValuesIn(kTxtBoxCases),
+                         [](const testing::TestParamInfo<TxtBoxCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Typing alone loads nothing: the list stays as it was until Enter or Tab.
+TEST_F(FileCommandsTest, TypingAloneLoadsNothing) {
+    f->Write("wells.txt", kTable);
+    f->Type(IDC_EDIT_TXT, f->Path("wells.txt"));
+    EXPECT_EQ(f->Rows(), Texts{});
+    EXPECT_EQ(f->user.events, Texts{});
+}
+
+// OK with a table in the box that cannot be read says so in the loader's
+// words and converts nothing; the fields stay those of the table loaded.
+TEST_F(FileCommandsTest, OkWithAMissingTypedTableConvertsNothing) {
+    f->Load(f->Write("wells.txt", kTable));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->Type(IDC_EDIT_TXT, f->Path("missing.txt"));
+    f->user.events.clear();
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.events, Texts{"message TXT File is not found."});
+    EXPECT_EQ(f->Rows(), kWellsRows);
+    EXPECT_TRUE(f->Open());
+    EXPECT_EQ(test::Listing(f->dir.Dir()), std::set<std::string>{"wells.txt"});
+}
+
+// Where the output's set exists, the refusal names the file in the way and
+// the user is asked whether to replace the set. Yes replaces it as the
+// command line's --overwrite does: the old set stays until the new one is
+// whole.
+struct ReplaceCase {
+    const char* name;
+    const char* existing; // the file of the old set that is there
+    bool markXY;
+    std::vector<bool> answers;
+    Texts events;
+    bool replaced;
+
+    friend void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Replace : public FileCommandsTest, public testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(Replace, AskedAfterTheRefusal) {
+    const ReplaceCase& c = GetParam();
+    f->Load(f->Write("wells.txt", kTable));
+    f->ChooseOutput(f->Path("out.shp"));
+    if (c.markXY) {
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+        f->ClickRow(2);
+        f->Click(IDC_CHK_Y);
+    }
+    f->Write(c.existing, "the old set");
+    for (bool yes : c.answers) {
+        f->user.SetNextAnswer(yes);
+    }
+    f->user.events.clear();
+    f->Click(win::kIdOk);
+    EXPECT_EQ(f->user.events, InFolder(c.events, f->Folder()));
+    EXPECT_FALSE(test::BusyCursorShows());
+    EXPECT_EQ(f->Open(), !c.replaced);
+    EXPECT_EQ(f->dialog->Result(), c.replaced ? win::kIdOk : 0);
+    if (c.replaced) {
+        const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+        ASSERT_EQ(set.points.size(), 2u);
+        EXPECT_EQ(set.points[1].x, 2.75);
+        EXPECT_EQ(test::Listing(f->dir.Dir()),
+                  (std::set<std::string>{"wells.txt", "out.shp", "out.shx", "out.dbf", "out.cpg",
+                                         "out.LOG"}));
+    } else {
+        EXPECT_EQ(test::Listing(f->dir.Dir()), (std::set<std::string>{"wells.txt", c.existing}));
+        std::ifstream old(FsPath(f->Path(c.existing)), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "the old set");
+    }
+}
+
+const std::string kRefusal = "message Shp file is already exist.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Replace,
+    testing::Values(
+        ReplaceCase{"NoKeepsTheOldSet",
+                    "out.shp",
+                    true,
+                    {false},
+                    {kRefusal + "{dir}/out.shp", "question " + kReplace + "{dir}/out.shp"},
+                    false},
+        ReplaceCase{"YesReplacesIt",
+                    "out.shp",
+                    true,
+                    {true},
+                    {kRefusal + "{dir}/out.shp", "question " + kReplace + "{dir}/out.shp",
+                     "message Complete"},
+                    true},
+        // A table without its .shp is another conversion's set being
+        // named: it is not replaced, and the user is told why.
+        ReplaceCase{"ATableAloneIsNotReplaced",
+                    "out.dbf",
+                    true,
+                    {true},
+                    {kRefusal + "{dir}/out.dbf", "question " + kReplace + "{dir}/out.dbf",
+                     kRefusal + "{dir}/out.dbf",
+                     "message {dir}/out.dbf exists without its .shp: another conversion may be "
+                     "writing this set, so it was not replaced."},
+                    false},
+        ReplaceCase{"AnUpperCaseTableIsNamedAsTheFolderSpellsIt",
+                    "out.SHP",
+                    true,
+                    {false},
+                    {kRefusal + "{dir}/out.SHP", "question " + kReplace + "{dir}/out.SHP"},
+                    false},
+        // The run that was to replace it asks for X, and is told No.
+        ReplaceCase{"ARunThatMakesNoSetKeepsTheOldOne",
+                    "out.shp",
+                    false,
+                    {true, false},
+                    {kRefusal + "{dir}/out.shp", "question " + kReplace + "{dir}/out.shp",
+                     "question " + kNoX},
+                    false}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+// A run that wrote no point says so after "Complete" or after the line that
+// stopped it.
+TEST_F(FileCommandsTest, AnEmptySetIsSaid) {
+    f->Load(f->Write("empty.txt", "NAME\tEAST\tNORTH\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, (Texts{"Complete", kEmptySet}));
+    EXPECT_EQ(ReadShapeSet(f->Path("out")).shapes, 0);
+}
+
+TEST_F(FileCommandsTest, AStopBeforeAnyPointSaysTheSetIsEmpty) {
+    f->Load(f->Write("short.txt", "NAME\tEAST\tNORTH\nOld Mill\t3.5\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, (Texts{"Conversion stopped at line 2. See the LOG file.\n"
+                                       "Line 2 has 2 values where the header has 3.",
+                                       kEmptySet}));
+    EXPECT_TRUE(f->Open());
 }
 
 } // namespace

@@ -114,7 +114,9 @@ TEST_P(Keys, EndOrPressOk) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Keys,
     testing::Values(
-        KeyCase{"EnterInTheTxtBox", IDC_EDIT_TXT, Key::Return, {"message " + kNoField}, 0},
+        // The TXT File box takes Enter to load a typed path; an empty box
+        // loads nothing.
+        KeyCase{"EnterInTheTxtBox", IDC_EDIT_TXT, Key::Return, {}, 0},
         KeyCase{"EnterInTheList", IDC_LIST_FIELDS, Key::Return, {"message " + kNoField}, 0},
         KeyCase{"EnterOnACheckBox", IDC_CHK_X, Key::Return, {"message " + kNoField}, 0},
         KeyCase{

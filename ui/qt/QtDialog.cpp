@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,6 +216,39 @@ std::string QtDialog::GetText(int id) const {
 
 void QtDialog::SetText(int id, const std::string& text) {
     qobject_cast<QLineEdit*>(GetDlgItem(id))->setText(FromUtf8(text));
+}
+
+void QtDialog::ConfirmText(int id) {
+    QWidget* edit = GetDlgItem(id);
+    confirming_.emplace_back(id, edit);
+    edit->installEventFilter(this);
+}
+
+bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    for (const auto& [id, edit] : confirming_) {
+        if (edit != watched) {
+            continue;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (modifiers != Qt::NoModifier) {
+            break;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            owner_.OnCommand(id, kEnConfirm);
+            return true; // the default button is not pressed
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            owner_.OnCommand(id, kEnConfirm);
+            return false; // the focus moves on as ever
+        }
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int QtDialog::GetCurSel(int id) const {

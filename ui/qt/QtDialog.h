@@ -57,6 +57,7 @@ public:
     bool HasControl(int id) const override { return GetDlgItem(id) != nullptr; }
     std::string GetText(int id) const override;
     void SetText(int id, const std::string& text) override;
+    void ConfirmText(int id) override;
     int GetCurSel(int id) const override;
     void ResetContent(int id) override;
     void AddString(int id, const std::string& text) override;
@@ -66,6 +67,10 @@ public:
     void BeginWork() override;
     void KeepWindowAlive() override {}
     void EndWork() override;
+
+protected:
+    // Enter, Tab and Shift+Tab in an edit box that confirms its text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     // Esc and the window's close box send win::kIdCancel.
@@ -97,6 +102,7 @@ private:
     DialogBaseUnits baseUnits_;
     std::vector<std::pair<int, QWidget*>> items_;
     std::vector<Notifier> notifiers_;
+    std::vector<std::pair<int, QWidget*>> confirming_; // edit boxes that confirm their text
     bool initialised_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include "Wide.h"
@@ -253,6 +254,7 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*
     switch (message) {
     case WM_INITDIALOG:
         FitTexts();
+        CenterOnScreen();
         // TRUE: the dialog manager puts the focus on the first tab stop.
         return owner_.InitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
@@ -270,6 +272,25 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*
     default:
         return FALSE;
     }
+}
+
+// A dialog without a parent opens in the middle of the work area of the
+// screen it is on (the whole screen less the task bar), as the Qt one does.
+void Win32Dialog::CenterOnScreen() {
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        return;
+    }
+    const RECT& work = monitor.rcWork;
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    // Where the dialog is larger than the work area, its caption stays on it.
+    const LONG x = std::max(work.left, work.left + (work.right - work.left - width) / 2);
+    const LONG y = std::max(work.top, work.top + (work.bottom - work.top - height) / 2);
+    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A label, check box or radio button whose text is wider in the dialog's
@@ -361,6 +382,56 @@ std::string Win32Dialog::GetText(int id) const {
 
 void Win32Dialog::SetText(int id, const std::string& text) {
     SetWindowTextW(Item(id), win32::Widen(text).c_str());
+}
+
+void Win32Dialog::ConfirmText(int id) {
+    SetWindowSubclass(Item(id), &Win32Dialog::ConfirmingEditProc, static_cast<UINT_PTR>(id),
+                      reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK Win32Dialog::ConfirmingEditProc(HWND edit, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR id, DWORD_PTR self) {
+    // Enter and Tab without Ctrl or Alt: the dialog manager asks the box
+    // whether it wants them, and hands them to it when it does.
+    const auto confirmKey = [](WPARAM key) {
+        return (key == VK_RETURN || key == VK_TAB) && GetKeyState(VK_CONTROL) >= 0 &&
+               GetKeyState(VK_MENU) >= 0;
+    };
+    switch (message) {
+    case WM_GETDLGCODE: {
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
+        if (msg != nullptr && msg->message == WM_KEYDOWN && confirmKey(msg->wParam)) {
+            code |= DLGC_WANTMESSAGE;
+        }
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (confirmKey(wParam)) {
+            auto* dialog = reinterpret_cast<Win32Dialog*>(self);
+            const HWND hwnd = dialog->hwnd_;
+            dialog->owner_.OnCommand(static_cast<int>(id), kEnConfirm);
+            // Tab moves the focus on, as the dialog manager would have.
+            if (wParam == VK_TAB && IsWindow(hwnd) && GetFocus() == edit) {
+                SendMessageW(hwnd, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+            }
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // The characters of the keys taken above: a one-line box has no
+        // place for them.
+        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t') {
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(edit, &Win32Dialog::ConfirmingEditProc, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
 }
 
 int Win32Dialog::GetCurSel(int id) const {

@@ -56,6 +56,7 @@ public:
     bool HasControl(int id) const override;
     std::string GetText(int id) const override;
     void SetText(int id, const std::string& text) override;
+    void ConfirmText(int id) override;
     int GetCurSel(int id) const override;
     void ResetContent(int id) override;
     void AddString(int id, const std::string& text) override;
@@ -69,6 +70,11 @@ public:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window procedure of an edit box that confirms its text, before
+    // the edit box's own.
+    static LRESULT CALLBACK ConfirmingEditProc(HWND edit, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    void CenterOnScreen();
     HWND Item(int id) const;
     void FitTexts();
 

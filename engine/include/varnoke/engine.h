@@ -60,7 +60,10 @@ constexpr bool IsAttribute(const FieldInfo& field) {
 // standard error; tests: a recorded text). May be empty: then nothing shows.
 using UserMessage = std::function<void(const std::string& text)>;
 
-// The texts the engine shows, word for word.
+// The texts the engine shows, word for word. A run's "TXT file is not
+// found.", "Shp file is already exist." and "Could not create SHP File." are
+// followed by the file they are about on a line of its own (the input, the
+// file that is in the way, the file that could not be made).
 namespace msg {
 inline constexpr const char* kHeaderNotFound = "TXT File is not found.";
 inline constexpr const char* kNoAttributeField =

@@ -90,8 +90,8 @@ TEST_F(WindowsRunTest, ASetWhoseNameDiffersOnlyInLetterCaseIsThere) {
         Write(name, "older");
         const RunResult result = Convert(Write("in.txt", kTable));
         EXPECT_EQ(result.outcome, RunOutcome::Refused);
-        EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist."});
         // Named as the folder spells it.
+        EXPECT_EQ(messages, std::vector<std::string>{"Shp file is already exist.\n" + Path(name)});
         EXPECT_EQ(result.existingFile, Path(name));
         EXPECT_EQ(Listing(), (std::set<std::string>{name, "in.txt"}));
     }

@@ -100,6 +100,10 @@ void DialogFixture::Press(Key key) const {
     case Key::Tab:
         qtKey = Qt::Key_Tab;
         break;
+    case Key::ShiftTab:
+        qtKey = Qt::Key_Backtab;
+        modifiers = Qt::ShiftModifier;
+        break;
     case Key::Down:
         qtKey = Qt::Key_Down;
         break;

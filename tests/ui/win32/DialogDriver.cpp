@@ -79,6 +79,19 @@ void DialogFixture::Press(Key key) const {
     case Key::Tab:
         PressKey(*dialog, VK_TAB);
         break;
+    case Key::ShiftTab: {
+        // Shift held down as the thread's key state shows it, which posted
+        // keys do not change.
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        const BYTE shift = keys[VK_SHIFT];
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        PressKey(*dialog, VK_TAB);
+        keys[VK_SHIFT] = shift;
+        SetKeyboardState(keys);
+        break;
+    }
     case Key::Down:
         PressKey(*dialog, VK_DOWN);
         break;

@@ -3,6 +3,7 @@
 // its stand-in, the radio group, and the notifications and keys that reach
 // the message map.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -98,6 +99,22 @@ TEST_P(Win32LayoutTest, FaceIsTheTemplatesOrTheSystemDialogFont) {
             EXPECT_EQ(FaceOf(Item(control.id)), expected) << control.idName;
         }
     }
+}
+
+// The dialog opens in the middle of the screen's work area, whatever the
+// template's x and y say.
+TEST_P(Win32LayoutTest, OpensCentredOnTheScreen) {
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(Window().Handle(), &window));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(Window().Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& work = monitor.rcWork;
+    ASSERT_LT(window.right - window.left, work.right - work.left);
+    // Half a pixel either way where the room left is odd.
+    EXPECT_LE(std::abs((window.left - work.left) - (work.right - window.right)), 1);
+    EXPECT_LE(std::abs((window.top - work.top) - (work.bottom - window.bottom)), 1);
 }
 
 // Control positions are the template's in the dialog's base units, each

@@ -2,7 +2,8 @@
 # varnoke.exe end to end under Wine, by real mouse and keys on a private
 # Xvfb display (xdotool): pick a table through the file chooser (its path
 # typed, then Enter), mark a field X Coord and another Y Coord, choose the
-# output the same way, press OK, close "Complete", and read the set back.
+# output the same way, press OK, close "Complete", and read the set back;
+# then, by keys alone, a typed table that replaces that set.
 #   end-to-end.sh VARNOKE.EXE UI_WINDOW_PROBE.EXE WORK-DIR
 # The controls are clicked where the template puts them: x·bx/4 and y·by/8,
 # each rounded on its own, from the client origin and the base units the
@@ -103,3 +104,45 @@ info=$(ogrinfo -ro -al "$data/wells.shp")
 grep -q "Feature Count: 2" <<<"$info" || fail "not 2 points: $info"
 grep -q "POINT (3.5 51.25)" <<<"$info" || fail "the first point is not 3.5 51.25: $info"
 echo "end-to-end: converted through the dialog"
+
+# Once more by keys alone, over the set just made: a path typed into the TXT
+# File box and Enter load its table (Enter presses no OK there); Enter in the
+# SHP File box presses OK; the refusal names the set in the way, and "Replace
+# the existing set?" is answered Yes (its default is No).
+printf 'NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\t4\nC\t5\t6\n' >"$data/more.txt"
+more=$(winepath -w "$data/more.txt" 2>/dev/null)
+wine "$varnoke" >/dev/null 2>&1 &
+program=$!
+probed=$(wine "$probe" "Varnoke (Point Type)" 30 | tr -d '\r') || fail "the dialog did not show again"
+read -r ox oy bx by row <<<"$probed"
+click 43 11 141 13 # the TXT File box
+xdotool type --delay 20 "$more"
+xdotool key Return
+sleep 1
+click_row 1        # EAST
+click 129 46 51 12 # X Coord
+click_row 2        # NORTH
+click 129 57 51 12 # Y Coord
+click 43 121 141 13 # the SHP File box
+xdotool type --delay 20 "$output"
+xdotool key Return
+wine "$probe" varnoke 20 >/dev/null || fail "no \"Shp file is already exist.\" box"
+sleep 0.5
+xdotool key Return
+sleep 1
+wine "$probe" varnoke 20 >/dev/null || fail "no \"Replace the existing set?\" box"
+sleep 0.5
+xdotool key y
+sleep 1
+wine "$probe" varnoke 20 >/dev/null || fail "no \"Complete\" box after replacing"
+sleep 0.5
+xdotool key Return
+for _ in $(seq 100); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "the dialog did not end after replacing the set"
+info=$(ogrinfo -ro -al "$data/wells.shp")
+grep -q "Feature Count: 3" <<<"$info" || fail "the set was not replaced: $info"
+grep -q "POINT (1 2)" <<<"$info" || fail "the first point is not 1 2: $info"
+echo "end-to-end: a typed table replaced the set through the dialog"
