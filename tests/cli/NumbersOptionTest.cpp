@@ -64,7 +64,7 @@ TEST_P(DecimalOptionTest, DecidesForValuesThatCannotTell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, DecimalOptionTest,
-    ::testing::Values(OptionCase{"ByColumn", {}, "   1250.00000000"},
+    ::testing::Values(OptionCase{"ByTable", {}, "   1250.00000000"},
                       OptionCase{"DecimalComma", {"--decimal-comma"}, "      1.25000000"},
                       OptionCase{"DecimalPoint", {"--decimal-point"}, "   1250.00000000"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -78,18 +78,23 @@ TEST_F(NumbersOptionTest, BothOptionsAreAUsageError) {
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
-TEST_F(NumbersOptionTest, AColumnWithBothMarksIsNamedUnlessQuiet) {
-    Write("in.txt", "NAME\tEAST\tDEPTH\nA\t1.5\t12,5\nB\t2\t7.25\nC\t3\t0,5\n");
+TEST_F(NumbersOptionTest, AColumnWithBothMarksIsNamedAlsoWhenQuiet) {
+    Write("in.txt", "NAME\tEAST\tDEPTH\nA\t1\t12,5\nB\t2\t7.25\nC\t3\t0,5\n");
+    const std::string note =
+        "No column is marked Y Coord: every point's Y is 0.\n"
+        "DEPTH: its values show the decimal comma (first on line 2) and the decimal point (first "
+        "on line 3); each such value was read with the mark it shows, the others with the "
+        "decimal point\n";
     const ProcessResult run = Run({"-x", "EAST", "-f", "DEPTH", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "varnoke-convert: column 3 \"DEPTH\" has values with a decimal comma "
-                       "(first on line 2) and with a decimal point (first on line 3); it was "
-                       "read with the decimal point, so values such as the one on line 2 are not "
-                       "the numbers they show\n"
-                       "No column is marked Y Coord: every point's Y is 0.\n");
+    EXPECT_EQ(run.err, note);
     const ProcessResult quiet = Run({"-q", "-x", "EAST", "-f", "DEPTH", "in.txt", "quiet.shp"});
     EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.err, "No column is marked Y Coord: every point's Y is 0.\n");
+    EXPECT_EQ(quiet.err, note);
+    const std::string dbf = ReadFile(Path("out.dbf"));
+    for (const char* value : {"       12.50000000", "        7.25000000", "        0.50000000"}) {
+        EXPECT_NE(dbf.find(value), std::string::npos) << value;
+    }
 }
 
 } // namespace
