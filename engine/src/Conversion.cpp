@@ -1294,8 +1294,21 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
                 std::memcpy(record + plan.offset, token.data(),
                             Cut(token, static_cast<std::size_t>(plan.width)));
             } else if (!kEmptyCells || !tokens[i].empty()) { // an empty cell stays blank
-                FormatColumnValue(plan.kind, MarkOf(plan, tokens[i], symbols_), tokens[i],
-                                  plan.width, record + plan.offset, scratch, &seen, &symbols_);
+                const std::string_view token = tokens[i];
+                const bool lone = plan.reading.rule == MarkRule::LoneGroups;
+                const DecimalMark mark = lone ? plan.reading.mark : MarkOf(plan, token, symbols_);
+                char* const out = record + plan.offset;
+                FormatColumnValue(plan.kind, mark, token, plan.width, out, scratch, &seen,
+                                  &symbols_);
+                // Only a cell of one mark can be a lone group: looked at
+                // again only then.
+                if (lone && seen.counted && seen.commas + seen.points == 1) {
+                    if (const DecimalMark group = MarkFor(plan.reading, token, &symbols_);
+                        group != mark) {
+                        FormatColumnValue(plan.kind, group, token, plan.width, out, scratch, &seen,
+                                          &symbols_);
+                    }
+                }
                 numbers = numbers && seen.plain && seen.integral;
             } else {
                 seen = MarksSeen{};
