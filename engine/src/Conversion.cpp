@@ -1236,22 +1236,27 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
 
 // A coordinate's value; a cell that is not a plain number is read as
 // degrees, minutes and seconds where it is written so (`seen.degrees`).
-inline double CoordinateOf(const ColumnPlan& plan, Axis axis, std::string_view cell,
-                           const NumberSymbols& symbols, char* scratch, MarksSeen& seen) {
+template <Axis kAxis>
+[[gnu::always_inline]] inline double CoordinateOf(const ColumnPlan& plan, std::string_view cell,
+                                                  const NumberSymbols& symbols, char* scratch,
+                                                  MarksSeen& seen) {
     const DecimalMark mark = MarkOf(plan, cell, symbols);
     double value = NumberValue(cell, mark, scratch, &seen, &symbols);
-    seen.degrees = !seen.plain && ReadDegrees(cell, axis, mark, &symbols, value);
+    if (!seen.plain) {
+        seen.degrees = ReadDegrees(cell, kAxis, mark, &symbols, value);
+    }
     return value;
 }
 
 // False for an empty coordinate cell; with a column of its own (keep-xy),
 // stores the cell there as a Float column stores it, or the degrees read.
 template <bool kEmptyCells>
-bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell, double value, bool degrees,
-                    char* record, char* scratch, const NumberSymbols& symbols) {
+[[gnu::always_inline]] inline bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell,
+                                                  double value, const MarksSeen& seen, char* record,
+                                                  char* scratch, const NumberSymbols& symbols) {
     const bool given = !kEmptyCells || !cell.empty();
     if (plan.width != 0 && given) {
-        if (degrees) {
+        if (seen.degrees) {
             FormatFloat(value, kFloatColumn.decimals, plan.width, record + plan.offset);
         } else {
             FormatColumnValue(FieldKind::Float, MarkOf(plan, cell, symbols), cell, plan.width,
@@ -1277,16 +1282,19 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
         case FieldRole::Skipped:
             break;
         case FieldRole::X:
-        case FieldRole::Y: {
-            const int axis = plan.role == FieldRole::X ? 0 : 1;
-            point[axis] = CoordinateOf(plan, axis == 0 ? Axis::X : Axis::Y, tokens[i], symbols_,
-                                       scratch, seen);
+            point[0] = CoordinateOf<Axis::X>(plan, tokens[i], symbols_, scratch, seen);
             numbers = numbers && seen.plain;
-            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], point[axis], seen.degrees, record,
-                                                scratch, symbols_) &&
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], point[0], seen, record, scratch,
+                                                symbols_) &&
                     given;
             break;
-        }
+        case FieldRole::Y:
+            point[1] = CoordinateOf<Axis::Y>(plan, tokens[i], symbols_, scratch, seen);
+            numbers = numbers && seen.plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], point[1], seen, record, scratch,
+                                                symbols_) &&
+                    given;
+            break;
         case FieldRole::Attribute:
             if (plan.kind == FieldKind::String) {
                 // Never cut inside a character of the table's set.
@@ -1302,7 +1310,7 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
                                   &symbols_);
                 // Only a cell of one mark can be a lone group: looked at
                 // again only then.
-                if (lone && seen.counted && seen.commas + seen.points == 1) {
+                if (lone && seen.commas + seen.points == 1 && seen.counted) {
                     if (const DecimalMark group = MarkFor(plan.reading, token, &symbols_);
                         group != mark) {
                         FormatColumnValue(plan.kind, group, token, plan.width, out, scratch, &seen,

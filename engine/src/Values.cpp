@@ -131,6 +131,9 @@ MarkEvidence EvidenceOfOtherMark(char mark) {
 } // namespace
 
 bool MarkTally::MayChange(int commas, int points) const {
+    if (commas + points == 0) {
+        return false; // a token without a mark shows nothing
+    }
     // A token shows the decimal comma only with a comma in it or several
     // points (thousands groups), and the decimal point the other way round;
     // a lone group has one mark, and counts only before either.
@@ -194,14 +197,17 @@ const NumberSymbols& SymbolsOr(const NumberSymbols* symbols) {
     return symbols != nullptr ? *symbols : Utf8NumberSymbols();
 }
 
+[[gnu::noinline]] std::size_t NoBreakSpaceAt(std::string_view text, std::size_t i,
+                                             const NumberSymbols& symbols) {
+    return symbols.Match(NumberSymbols::Space, text, i);
+}
+
 // The length of a blank (or a no-break space) at text[i], 0 for none.
-std::size_t BlankAt(std::string_view text, std::size_t i, const NumberSymbols& symbols) {
+inline std::size_t BlankAt(std::string_view text, std::size_t i, const NumberSymbols& symbols) {
     if (text[i] == ' ') {
         return 1;
     }
-    return (static_cast<unsigned char>(text[i]) & 0x80) != 0
-               ? symbols.Match(NumberSymbols::Space, text, i)
-               : 0;
+    return (static_cast<unsigned char>(text[i]) & 0x80) != 0 ? NoBreakSpaceAt(text, i, symbols) : 0;
 }
 
 } // namespace
@@ -409,7 +415,8 @@ struct ScannedNumber {
     bool marked = false;
     int otherMarks = 0;
     bool whole = false;
-    bool plain = true; // only blanks, the other mark and one sign were dropped
+    bool plain = true;   // only blanks, the other mark and one sign were dropped
+    bool spaced = false; // blanks or bytes that are not ASCII were dropped too
 
     std::size_t Digits() const { return integerDigits + fractionDigits; }
     // The k-th digit of the mantissa, the mark skipped.
@@ -454,39 +461,67 @@ std::size_t CopyDigits(const char* text, std::size_t size, std::size_t i, char* 
     return i;
 }
 
-// Reads `token` in one pass. The text written never outgrows the bytes
-// consumed, so `scratch` needs no more than the token's length plus one.
-// True when the blank of `length` bytes at text[i] of a number being read
-// groups thousands: between a first group of one to three digits (the
-// first not 0) or a group of three after such a blank, and three digits
-// that end there, before the number's decimal mark and any other mark.
-bool GroupsThousands(const char* text, std::size_t size, std::size_t i, std::size_t length,
-                     std::size_t integerDigits, std::size_t leadingZeros, bool marked,
-                     int otherMarks, std::size_t groups, std::size_t groupEnd) {
-    if (i == 0 || !IsDigit(text[i - 1]) || marked || otherMarks != 0) {
-        return false;
+// True when every blank inside `token`, read with `mark`, groups
+// thousands, and every byte that is not ASCII is a no-break space of
+// `symbols` (the reading dropped them all). A blank before or after the
+// number is no group; one inside lies between a first group of one to
+// three digits (the first not 0), or a group of three after such a blank,
+// and three digits that end there, before the decimal mark and any
+// thousands mark. Kept out of the reading loop: few cells hold blanks.
+[[gnu::noinline]] bool BlanksFit(std::string_view token, DecimalMark mark,
+                                 const NumberSymbols& symbols) {
+    const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+    const char other = mark == DecimalMark::Comma ? '.' : ',';
+    const char* const text = token.data();
+    std::size_t begin = 0;
+    for (std::size_t blank;
+         begin < token.size() && (blank = BlankAt(token, begin, symbols)) != 0;) {
+        begin += blank;
     }
-    const bool after =
-        groups == 0 ? integerDigits >= 1 && integerDigits <= 3 && leadingZeros == 0 : i == groupEnd;
-    const std::size_t j = i + length;
-    return after && j + 3 <= size && IsDigit(text[j]) && IsDigit(text[j + 1]) &&
-           IsDigit(text[j + 2]) && (j + 3 == size || !IsDigit(text[j + 3]));
-}
-
-// True when only blanks (or no-break spaces) follow text[i].
-bool BlanksToEnd(std::string_view text, std::size_t i, const NumberSymbols& symbols) {
-    while (i < text.size()) {
-        const std::size_t blank = BlankAt(text, i, symbols);
+    std::size_t end = begin; // past the last byte that is no blank
+    for (std::size_t i = begin; i < token.size();) {
+        const std::size_t blank = BlankAt(token, i, symbols);
+        i += blank != 0 ? blank : 1;
+        end = blank != 0 ? end : i;
+    }
+    std::size_t digits = 0;   // before the first blank
+    bool zeroFirst = false;   // and the first of them is 0
+    std::size_t groupEnd = 0; // where the last group after a blank ends; 0 for none
+    bool marked = false;      // a decimal or thousands mark came before
+    for (std::size_t i = begin; i < end;) {
+        const char c = text[i];
+        const std::size_t blank = BlankAt(token, i, symbols);
         if (blank == 0) {
+            if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+                return false; // no space of the table's set
+            }
+            if (IsDigit(c) && groupEnd == 0 && !marked) {
+                zeroFirst = zeroFirst || (digits == 0 && c == '0');
+                ++digits;
+            }
+            if (c == other && groupEnd != 0) {
+                return false; // blanks and thousands marks do not group one number
+            }
+            marked = marked || c == decimal || c == other;
+            ++i;
+            continue;
+        }
+        const std::size_t j = i + blank;
+        const bool after = groupEnd == 0 ? digits >= 1 && digits <= 3 && !zeroFirst : i == groupEnd;
+        if (!(IsDigit(text[i - 1]) && !marked && after && j + 3 <= end && IsDigit(text[j]) &&
+              IsDigit(text[j + 1]) && IsDigit(text[j + 2]) &&
+              (j + 3 == end || !IsDigit(text[j + 3])))) {
             return false;
         }
-        i += blank;
+        groupEnd = j + 3;
+        i = j;
     }
     return true;
 }
 
-ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch,
-                   const NumberSymbols& symbols) {
+// Reads `token` in one pass. The text written never outgrows the bytes
+// consumed, so `scratch` needs no more than the token's length plus one.
+ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     const char decimal = mark == DecimalMark::Comma ? ',' : '.';
     const char other = mark == DecimalMark::Comma ? '.' : ',';
     // Counted in locals and stored once: every byte written to `scratch`
@@ -504,8 +539,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch,
     bool whole = true;
     bool plain = true;
     bool signSeen = false;
-    std::size_t groups = 0;   // blanks between groups of three digits
-    std::size_t groupEnd = 0; // where the last such group ends
+    bool spaced = false;
     const char* const text = token.data();
     const std::size_t size = token.size();
     std::size_t i = 0;
@@ -565,28 +599,14 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch,
             ++otherMarks;
         } else if (c == '+' && n == 0 && !signSeen) {
             signSeen = true;
-        } else if (const std::size_t blank = BlankAt(token, i, symbols); blank != 0) {
-            if (n == 0 && !signSeen) {
-                // A blank before the number.
-            } else if (GroupsThousands(text, size, i, blank, integerDigits, leadingZeros, marked,
-                                       otherMarks, groups, groupEnd)) {
-                ++groups;
-                groupEnd = i + blank + 3;
-            } else if (BlanksToEnd(token, i, symbols)) {
-                break; // blanks after the number
-            } else {
-                plain = false;
-            }
-            i += blank;
-            continue;
+        } else if (c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0) {
+            spaced = true; // a blank, or a byte that may be a no-break space: see BlanksFit
         } else {
             plain = false;
         }
         // Anything else is dropped.
         ++i;
     }
-    // Blanks and thousands marks do not group the same number.
-    plain = plain && (groups == 0 || otherMarks == 0);
     ScannedNumber number;
     number.text = scratch;
     number.length = n;
@@ -601,6 +621,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch,
     number.otherMarks = otherMarks;
     number.whole = whole;
     number.plain = plain && whole;
+    number.spaced = spaced;
     return number;
 }
 
@@ -807,7 +828,10 @@ void CountMarks(const ScannedNumber& number, DecimalMark mark, MarksSeen* seen) 
 
 double NumberValue(std::string_view token, DecimalMark mark, char* scratch, MarksSeen* seen,
                    const NumberSymbols* symbols) {
-    ScannedNumber number = Scan(token, mark, scratch, SymbolsOr(symbols));
+    ScannedNumber number = Scan(token, mark, scratch);
+    if (number.spaced && number.plain) {
+        number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+    }
     CountMarks(number, mark, seen);
     return ValueOf(number, token.size() + 1);
 }
@@ -892,15 +916,21 @@ bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token,
         return true;
     }
     case FieldKind::Integer: {
-        const ScannedNumber number = Scan(token, mark, scratch, SymbolsOr(symbols));
+        ScannedNumber number = Scan(token, mark, scratch);
+        if (number.spaced && number.plain) {
+            number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+        }
         CountMarks(number, mark, seen);
-        if (seen != nullptr) {
+        if (seen != nullptr && (number.fractionDigits != 0 || number.exponent < 0)) {
             seen->integral = Integral(number);
         }
         return FormatIntegerPart(number, width, out);
     }
     case FieldKind::Float: {
-        ScannedNumber number = Scan(token, mark, scratch, SymbolsOr(symbols));
+        ScannedNumber number = Scan(token, mark, scratch);
+        if (number.spaced && number.plain) {
+            number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+        }
         CountMarks(number, mark, seen);
         if (FormatPlainFloat(number, width, out)) {
             return true;
