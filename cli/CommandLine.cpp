@@ -284,7 +284,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     options.format.quotes = options.format.quotes || quotes;
     options.decimal = decimalComma   ? DecimalChoice::Comma
                       : decimalPoint ? DecimalChoice::Point
-                                     : DecimalChoice::ByColumn;
+                                     : DecimalChoice::ByTable;
 
     const bool hasOutput = outputOption->count() > 0;
     if (list && (hasOutput || !options.columns.empty() || decimalComma || decimalPoint ||

@@ -30,7 +30,7 @@ struct ConvertOptions {
     std::vector<ColumnRequest> columns;
     std::optional<std::string> encoding; // --encoding, as given
     std::optional<std::string> crs;      // --crs, as given
-    DecimalChoice decimal = DecimalChoice::ByColumn;
+    DecimalChoice decimal = DecimalChoice::ByTable;
     // How the lines divide into cells: --separator, --empty-cells, --quotes.
     TableFormat format;
     bool keepXY = false;    // --keep-xy

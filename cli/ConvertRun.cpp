@@ -60,20 +60,6 @@ bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList&
                                 TextOptionsOf(options), options.format);
 }
 
-// Numeric columns whose values show both decimal marks: some of their values
-// are not stored as the numbers they show, so the user is told which.
-void ReportMixedColumns(const RunResult& result, const Names& names, MessageSink& messages) {
-    for (const MixedMarkColumn& mixed : result.mixedColumns) {
-        const std::string first = std::to_string(mixed.firstCommaLine);
-        messages.Note(ColumnLabel(names, mixed.field) +
-                      " has values with a decimal comma (first on line " + first +
-                      ") and with a decimal point (first on line " +
-                      std::to_string(mixed.firstPointLine) +
-                      "); it was read with the decimal point, so values such as the one on line " +
-                      first + " are not the numbers they show");
-    }
-}
-
 // A table whose legacy code page could not be told keeps its bytes and gets
 // no .cpg (the run's note says so): the user can name its set.
 void SuggestEncoding(const RunResult& result, MessageSink& messages) {
@@ -194,9 +180,6 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
 
     const bool wroteSet =
         result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped;
-    if (!options.quiet && wroteSet) {
-        ReportMixedColumns(result, names, messages);
-    }
     if (result.outcome == RunOutcome::Refused && !result.existingFile.empty()) {
         messages.Note(options.overwrite
                           ? result.existingFile + " exists without its .shp: another conversion "

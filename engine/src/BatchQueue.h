@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SysSync.h"
@@ -57,12 +58,34 @@ struct RecordStart {
     bool open = false;           // a quote was left open
 };
 
-// The cells of one numeric column that the digit filter read as numbers
-// although they are not plain ones.
-struct OddCells {
+// Cells of one numeric column that a note counts: how many, and the first.
+struct CellSample {
     long count = 0;
     long firstLine = 0; // the first such, 0 for none
     std::string firstText;
+
+    void Add(std::string_view cell, long line) {
+        if (count++ == 0) {
+            firstLine = line;
+            firstText.assign(cell);
+        }
+    }
+    // Takes in the sample of later lines.
+    void Merge(const CellSample& later) {
+        if (count == 0) {
+            *this = later;
+        } else {
+            count += later.count;
+        }
+    }
+};
+
+// The cells of one numeric column that the run reads otherwise than as
+// plain numbers.
+struct OddCells {
+    CellSample odd;       // not plain numbers: read by the digit filter
+    CellSample fractions; // Integer cells whose integer part drops digits
+    CellSample degrees;   // coordinates read as degrees, minutes and seconds
 };
 
 struct Batch {

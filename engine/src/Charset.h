@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include <varnoke/values.h>
+
 #include "UnicodeForm.h"
 
 namespace varnoke {
@@ -241,6 +243,12 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The bytes the set's text has for the no-break spaces, the degree sign and
+// the primes (see NumberSymbols): UTF-8's for UTF-8 and every set converted
+// to UTF-8; a kept code page's own (B0 for the degree sign in the 125x
+// pages, A1 C6 in 949, 81 8B in 932); none for bytes of no known set.
+NumberSymbols NumberSymbolsOf(const Charset& charset);
 
 // `bytes` of the set decoded to UTF-8 for showing, invalid bytes as U+FFFD.
 // For a set that is not known, through its likeliest guess; for no guess at

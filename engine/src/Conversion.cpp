@@ -118,6 +118,13 @@ template <typename Value> std::string Printf(const char* format, Value value) {
     return text;
 }
 
+// A number as a note writes it: the shortest text that reads back as it.
+std::string NumberText(double value) {
+    char number[64];
+    const auto written = std::to_chars(number, number + sizeof number, value);
+    return std::string(number, written.ptr);
+}
+
 // How the run is to end. The first thing that decides it wins: what comes
 // after it (a write failing on a set already doomed, a cancel after a read
 // error) is not recorded.
@@ -165,7 +172,7 @@ struct ParseResult {
 // table's start, and checked against the whole table once it is read.
 struct TableForm {
     TextForm text;
-    std::vector<DecimalMark> marks; // per field
+    TableMarks marks; // what the numeric columns' values decide
 
     bool operator==(const TableForm&) const = default;
 };
@@ -216,10 +223,17 @@ struct ColumnPlan {
     // An attribute field of a kind without a column is skipped.
     FieldRole role = FieldRole::Skipped;
     FieldKind kind = FieldKind::String;
-    DecimalMark mark = DecimalMark::Point;
+    ColumnReading reading;
     int offset = 0; // in the table record
     int width = 0;
 };
+
+// The mark a numeric column's cell is read with.
+inline DecimalMark MarkOf(const ColumnPlan& plan, std::string_view cell,
+                          const NumberSymbols& symbols) {
+    return plan.reading.rule == MarkRule::Fixed ? plan.reading.mark
+                                                : MarkFor(plan.reading, cell, &symbols);
+}
 
 // X, Y, Integer and Float columns: those whose tokens are numbers.
 bool IsNumeric(const FieldInfo& field) {
@@ -243,6 +257,15 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
         }
     }
     return columns;
+}
+
+// Per field: an Integer attribute column.
+std::vector<bool> IntegerColumns(const FieldList& fields) {
+    std::vector<bool> integer;
+    for (const FieldInfo& field : fields) {
+        integer.push_back(IsAttribute(field) && field.type == FieldKind::Integer);
+    }
+    return integer;
 }
 
 // Why a line stopped a run whose header has `fieldCount` columns: the line's
@@ -289,9 +312,9 @@ public:
     Conversion(const FieldList& fields, const UserMessage& message, const RunOptions& options,
                RunClocks& clocks)
         : fields_(fields), stored_(StoredColumns(fields, options.keepXY)),
-          numeric_(NumericColumns(fields)), message_(message), options_(options),
-          ops_(options.fileOps ? *options.fileOps : DefaultFileOps()), clocks_(clocks),
-          scope_(context_) {
+          numeric_(NumericColumns(fields)), integer_(IntegerColumns(fields)), message_(message),
+          options_(options), ops_(options.fileOps ? *options.fileOps : DefaultFileOps()),
+          clocks_(clocks), scope_(context_) {
         context_.ops = &ops_;
         context_.io.CountWith(clocks_.Of(RunThread::Io));
         // Room for every file the library keeps open at once, and more.
@@ -322,6 +345,7 @@ private:
     bool CheckNames();
     bool ConfirmCoordinates();
     void AddNotes();
+    void AddMarkNotes(const std::function<std::string(std::string_view)>& shown);
     bool CreateSet();
     void CloseSet() {
         if (table_ != nullptr) {
@@ -352,7 +376,7 @@ private:
     void TallyLine(const std::vector<std::string_view>& tokens, long line,
                    const std::vector<std::size_t>& numeric, const std::vector<MarksSeen>* seen,
                    std::vector<MarkTally>& tallies) const;
-    bool Tallying() const { return options_.decimal == DecimalChoice::ByColumn; }
+    bool Tallying() const { return options_.decimal == DecimalChoice::ByTable; }
     // The reading side's place in the table, shared by the parsers.
     struct LineSource {
         sys::Mutex mutex;
@@ -402,16 +426,13 @@ private:
     template <bool kEmptyCells>
     bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
                       double* point, bool& plain) const;
-    // Counts a numeric column's cell that is not a plain number.
-    static void NoteOddCell(Batch& batch, std::size_t field, std::string_view cell, long line) {
+    // Counts a numeric column's cell that is not a plain number, in `kind`.
+    static void NoteOddCell(Batch& batch, std::size_t field, CellSample OddCells::*kind,
+                            std::string_view cell, long line) {
         if (batch.odd.size() <= field) {
             batch.odd.resize(field + 1);
         }
-        OddCells& odd = batch.odd[field];
-        if (odd.count++ == 0) {
-            odd.firstLine = line;
-            odd.firstText.assign(cell);
-        }
+        (batch.odd[field].*kind).Add(cell, line);
     }
     // `ascii`: the line is known to be all ASCII.
     TextFault CheckText(std::string_view line, bool ascii) const;
@@ -423,11 +444,9 @@ private:
     }
     void MergeOddCells(const std::vector<OddCells>& batch) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (batch[i].count != 0 && odd_[i].count == 0) {
-                odd_[i] = batch[i];
-            } else {
-                odd_[i].count += batch[i].count;
-            }
+            odd_[i].odd.Merge(batch[i].odd);
+            odd_[i].fractions.Merge(batch[i].fractions);
+            odd_[i].degrees.Merge(batch[i].degrees);
         }
     }
     void ReportProgress() {
@@ -438,6 +457,7 @@ private:
     const FieldList& fields_;
     const FieldList stored_;                 // what the set's table stores of them
     const std::vector<std::size_t> numeric_; // the numeric columns' indexes
+    const std::vector<bool> integer_;        // per field: an Integer attribute
     const UserMessage& message_;
     const RunOptions& options_;
     const FileOps& ops_;
@@ -463,6 +483,8 @@ private:
     BatchEnd stop_;             // what stopped the run
     std::vector<OddCells> odd_; // per field
     std::vector<MixedMarkColumn> mixed_;
+    std::vector<MarkTally> tallies_; // what the whole table showed, per field
+    NumberSymbols symbols_;          // of the table's character set, as read
     std::vector<std::string> notes_;
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
@@ -607,12 +629,14 @@ bool Conversion::DecideTable(bool wholeTable, TableForm& form) {
 
 TableForm Conversion::LookAtStart() {
     TableForm form;
-    form.marks.assign(fields_.size(), options_.decimal == DecimalChoice::Comma
-                                          ? DecimalMark::Comma
-                                          : DecimalMark::Point);
+    form.marks.readings.assign(
+        fields_.size(), ColumnReading{options_.decimal == DecimalChoice::Comma ? DecimalMark::Comma
+                                                                               : DecimalMark::Point,
+                                      MarkRule::Fixed});
     if (!DecideTable(false, form) || !Tallying()) {
         return form;
     }
+    symbols_ = NumberSymbolsOf(form.text.charset);
     std::vector<MarkTally> tallies(fields_.size());
     std::vector<std::string_view> tokens;
     if (plainTabs_) {
@@ -644,10 +668,8 @@ TableForm Conversion::LookAtStart() {
 
 TableForm Conversion::Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const {
     TableForm form = used;
-    if (Tallying()) {
-        for (std::size_t i = 0; i < fields_.size() && i < tallies.size(); ++i) {
-            form.marks[i] = tallies[i].Decide();
-        }
+    if (Tallying() && tallies.size() == fields_.size()) {
+        form.marks = DecideMarks(tallies, integer_);
     }
     return form;
 }
@@ -663,7 +685,7 @@ void Conversion::TallyLine(const std::vector<std::string_view>& tokens, long lin
     for (const std::size_t i : numeric) {
         if (seen != nullptr ? tallies[i].MayChange(tokens[i], (*seen)[i])
                             : tallies[i].MayChange(tokens[i])) {
-            tallies[i].Add(EvidenceOf(tokens[i]), line);
+            tallies[i].Add(ShapeOf(tokens[i], &symbols_), tokens[i], line);
         }
     }
 }
@@ -781,25 +803,53 @@ void Conversion::AddNotes() {
                              renamed + ".");
         }
     }
+    AddMarkNotes(shown);
+    // A cell as a note quotes it: a long one by its start.
+    const auto quoted = [&](const std::string& text) {
+        const std::size_t kept = Cut(text, kQuotedBytes);
+        return "\"" + shown(std::string_view(text).substr(0, kept)) +
+               (kept < text.size() ? "...\"" : "\"");
+    };
+    const auto cells = [](long count, const char* one, const char* many) {
+        return std::to_string(count) + (count == 1 ? one : many);
+    };
     for (std::size_t i = 0; i < odd_.size() && i < plan_.size(); ++i) {
-        const OddCells& odd = odd_[i];
-        if (odd.count == 0) {
-            continue;
+        const ColumnPlan& plan = plan_[i];
+        const std::string name = shown(fields_[i].name) + ": ";
+        if (const CellSample& odd = odd_[i].odd; odd.count != 0) {
+            std::vector<char> scratch(odd.firstText.size() + 1);
+            const double value = NumberValue(odd.firstText, MarkOf(plan, odd.firstText, symbols_),
+                                             scratch.data(), nullptr, &symbols_);
+            notes_.push_back(
+                name +
+                cells(odd.count, " cell was not a plain number", " cells were not plain numbers") +
+                "; line " + std::to_string(odd.firstLine) + ", " + quoted(odd.firstText) +
+                ", was read as " + NumberText(value));
         }
-        std::vector<char> scratch(odd.firstText.size() + 1);
-        const double value = NumberValue(odd.firstText, plan_[i].mark, scratch.data());
-        char number[64];
-        const auto written = std::to_chars(number, number + sizeof number, value);
-        const std::string count = std::to_string(odd.count);
-        // A long cell is quoted by its start.
-        const std::size_t kept = Cut(odd.firstText, kQuotedBytes);
-        const std::string cell = shown(std::string_view(odd.firstText).substr(0, kept)) +
-                                 (kept < odd.firstText.size() ? "..." : "");
-        notes_.push_back(
-            shown(fields_[i].name) + ": " + count +
-            (odd.count == 1 ? " cell was not a plain number" : " cells were not plain numbers") +
-            "; line " + std::to_string(odd.firstLine) + ", \"" + cell + "\", was read as " +
-            std::string(number, written.ptr));
+        if (const CellSample& fractions = odd_[i].fractions; fractions.count != 0) {
+            std::vector<char> scratch(fractions.firstText.size() + 1);
+            char stored[kIntegerColumn.width];
+            FormatColumnValue(FieldKind::Integer, MarkOf(plan, fractions.firstText, symbols_),
+                              fractions.firstText, kIntegerColumn.width, stored, scratch.data(),
+                              nullptr, &symbols_);
+            std::string_view text(stored, sizeof stored);
+            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+            notes_.push_back(
+                name +
+                cells(fractions.count, " cell was not an integer", " cells were not integers") +
+                "; line " + std::to_string(fractions.firstLine) + ", " +
+                quoted(fractions.firstText) + ", was stored as " + std::string(text));
+        }
+        if (const CellSample& degrees = odd_[i].degrees; degrees.count != 0) {
+            double value = 0;
+            ReadDegrees(degrees.firstText, plan.role == FieldRole::X ? Axis::X : Axis::Y,
+                        MarkOf(plan, degrees.firstText, symbols_), &symbols_, value);
+            notes_.push_back(name +
+                             cells(degrees.count, " cell was read as degrees, minutes and seconds",
+                                   " cells were read as degrees, minutes and seconds") +
+                             "; line " + std::to_string(degrees.firstLine) + ", " +
+                             quoted(degrees.firstText) + ", as " + NumberText(value));
+        }
     }
     if (charset.cpg.empty()) {
         std::string note = "The table's code page could not be told, so its bytes were kept and no "
@@ -818,6 +868,68 @@ void Conversion::AddNotes() {
     if (dbfBytes > kLargeDbf) {
         notes_.emplace_back("The .dbf is larger than 2 GB: many programs read such a table only "
                             "in part, or not at all.");
+    }
+}
+
+void Conversion::AddMarkNotes(const std::function<std::string(std::string_view)>& shown) {
+    if (!Tallying() || tallies_.size() != fields_.size()) {
+        return;
+    }
+    const TableMarks& marks = form_.marks;
+    const auto markName = [](DecimalMark mark) {
+        return mark == DecimalMark::Comma ? std::string("the decimal comma")
+                                          : std::string("the decimal point");
+    };
+    if (marks.verdict == TableMarks::Verdict::Disagree) {
+        std::string note = "The columns do not agree on the decimal mark:";
+        for (const DecimalMark mark : {DecimalMark::Comma, DecimalMark::Point}) {
+            std::string columns;
+            for (const std::size_t i : numeric_) {
+                const MarkTally& tally = tallies_[i];
+                if (tally.Shows() && !tally.Conflicting() && tally.Decide() == mark) {
+                    const long line =
+                        mark == DecimalMark::Comma ? tally.firstCommaLine : tally.firstPointLine;
+                    columns += (columns.empty() ? " " : ", ") + shown(fields_[i].name) + " (line " +
+                               std::to_string(line) + ")";
+                }
+            }
+            note += (mark == DecimalMark::Comma ? " " : "; ") + markName(mark) + " in" + columns;
+        }
+        notes_.push_back(note + ". Each of them was read with its own mark, the other columns "
+                                "with the decimal point; varnoke-convert --decimal-comma or "
+                                "--decimal-point reads every column with one.");
+    }
+    for (const std::size_t i : numeric_) {
+        const MarkTally& tally = tallies_[i];
+        const std::string name = shown(fields_[i].name) + ": ";
+        if (tally.Conflicting()) {
+            notes_.push_back(name + "its values show the decimal comma (first on line " +
+                             std::to_string(tally.firstCommaLine) +
+                             ") and the decimal point (first on line " +
+                             std::to_string(tally.firstPointLine) +
+                             "); each such value was read with the mark it shows, the others "
+                             "with " +
+                             markName(marks.readings[i].mark));
+            continue;
+        }
+        // A coordinate or a Float column the table could not decide for,
+        // whose values could be read either way.
+        const bool decided = marks.verdict == TableMarks::Verdict::Comma ||
+                             marks.verdict == TableMarks::Verdict::Point;
+        if (decided || tally.Shows() || tally.firstLoneLine == 0 || integer_[i]) {
+            continue;
+        }
+        const std::string& text = tally.firstLoneText;
+        std::vector<char> scratch(text.size() + 1);
+        const double point =
+            NumberValue(text, DecimalMark::Point, scratch.data(), nullptr, &symbols_);
+        const double comma =
+            NumberValue(text, DecimalMark::Comma, scratch.data(), nullptr, &symbols_);
+        notes_.push_back(name + "no value of it shows its decimal mark; line " +
+                         std::to_string(tally.firstLoneLine) + ", \"" +
+                         shown(std::string_view(text).substr(0, Cut(text, kQuotedBytes))) +
+                         "\", was read with the decimal point, as " + NumberText(point) +
+                         "; varnoke-convert --decimal-comma reads it as " + NumberText(comma));
     }
 }
 
@@ -952,12 +1064,13 @@ void Conversion::PublishFailureLog() {
 
 bool Conversion::PlanColumns(const TableForm& form) {
     plan_.assign(fields_.size(), ColumnPlan{});
+    symbols_ = NumberSymbolsOf(form.text.charset);
     int offset = 1; // the record starts with its deletion flag
     int column = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const FieldInfo& field = fields_[i];
         ColumnPlan& plan = plan_[i];
-        plan.mark = form.marks[i];
+        plan.reading = form.marks.readings[i];
         plan.role = RoleOf(field);
         if (ColumnLayout layout; ColumnLayoutOf(stored_[i], layout)) {
             int width = 0;
@@ -1132,8 +1245,13 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
             ++batch.count;
             if (!plain) {
                 for (const std::size_t i : state.numeric) {
-                    if (!state.seen[i].plain) {
-                        NoteOddCell(batch, i, tokens[i], lineNumber);
+                    const MarksSeen& seen = state.seen[i];
+                    if (seen.degrees) {
+                        NoteOddCell(batch, i, &OddCells::degrees, tokens[i], lineNumber);
+                    } else if (!seen.plain) {
+                        NoteOddCell(batch, i, &OddCells::odd, tokens[i], lineNumber);
+                    } else if (!seen.integral) {
+                        NoteOddCell(batch, i, &OddCells::fractions, tokens[i], lineNumber);
                     }
                 }
             }
@@ -1158,14 +1276,34 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
     }
 }
 
+// A coordinate's value; a cell that is not a plain number is read as
+// degrees, minutes and seconds where it is written so (`seen.degrees`).
+template <Axis kAxis>
+[[gnu::always_inline]] inline double CoordinateOf(const ColumnPlan& plan, std::string_view cell,
+                                                  const NumberSymbols& symbols, char* scratch,
+                                                  MarksSeen& seen) {
+    const DecimalMark mark = MarkOf(plan, cell, symbols);
+    double value = NumberValue(cell, mark, scratch, &seen, &symbols);
+    if (!seen.plain) {
+        seen.degrees = ReadDegrees(cell, kAxis, mark, &symbols, value);
+    }
+    return value;
+}
+
 // False for an empty coordinate cell; with a column of its own (keep-xy),
-// stores the cell there as a Float column stores it.
+// stores the cell there as a Float column stores it, or the degrees read.
 template <bool kEmptyCells>
-bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell, char* record, char* scratch) {
+[[gnu::always_inline]] inline bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell,
+                                                  double value, const MarksSeen& seen, char* record,
+                                                  char* scratch, const NumberSymbols& symbols) {
     const bool given = !kEmptyCells || !cell.empty();
     if (plan.width != 0 && given) {
-        FormatColumnValue(FieldKind::Float, plan.mark, cell, plan.width, record + plan.offset,
-                          scratch);
+        if (seen.degrees) {
+            FormatFloat(value, kFloatColumn.decimals, plan.width, record + plan.offset);
+        } else {
+            FormatColumnValue(FieldKind::Float, MarkOf(plan, cell, symbols), cell, plan.width,
+                              record + plan.offset, scratch, nullptr, &symbols);
+        }
     }
     return given;
 }
@@ -1178,21 +1316,26 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
     std::memset(record, ' ', static_cast<std::size_t>(recordLength_));
     char* scratch = state.scratch.data();
     bool given = true;
-    bool numbers = true; // every number cell a plain number
+    bool numbers = true; // every number cell a plain number, read as it is written
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const ColumnPlan& plan = state.plans[i];
+        MarksSeen& seen = state.seen[i];
         switch (plan.role) {
         case FieldRole::Skipped:
             break;
         case FieldRole::X:
-            point[0] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
-            numbers = numbers && state.seen[i].plain;
-            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], record, scratch) && given;
+            point[0] = CoordinateOf<Axis::X>(plan, tokens[i], symbols_, scratch, seen);
+            numbers = numbers && seen.plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], point[0], seen, record, scratch,
+                                                symbols_) &&
+                    given;
             break;
         case FieldRole::Y:
-            point[1] = NumberValue(tokens[i], plan.mark, scratch, &state.seen[i]);
-            numbers = numbers && state.seen[i].plain;
-            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], record, scratch) && given;
+            point[1] = CoordinateOf<Axis::Y>(plan, tokens[i], symbols_, scratch, seen);
+            numbers = numbers && seen.plain;
+            given = KeepCoordinate<kEmptyCells>(plan, tokens[i], point[1], seen, record, scratch,
+                                                symbols_) &&
+                    given;
             break;
         case FieldRole::Attribute:
             if (plan.kind == FieldKind::String) {
@@ -1201,11 +1344,24 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
                 std::memcpy(record + plan.offset, token.data(),
                             Cut(token, static_cast<std::size_t>(plan.width)));
             } else if (!kEmptyCells || !tokens[i].empty()) { // an empty cell stays blank
-                FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width, record + plan.offset,
-                                  scratch, &state.seen[i]);
-                numbers = numbers && state.seen[i].plain;
+                const std::string_view token = tokens[i];
+                const bool lone = plan.reading.rule == MarkRule::LoneGroups;
+                const DecimalMark mark = lone ? plan.reading.mark : MarkOf(plan, token, symbols_);
+                char* const out = record + plan.offset;
+                FormatColumnValue(plan.kind, mark, token, plan.width, out, scratch, &seen,
+                                  &symbols_);
+                // Only a cell of one mark can be a lone group: looked at
+                // again only then.
+                if (lone && seen.commas + seen.points == 1 && seen.counted) {
+                    if (const DecimalMark group = MarkFor(plan.reading, token, &symbols_);
+                        group != mark) {
+                        FormatColumnValue(plan.kind, group, token, plan.width, out, scratch, &seen,
+                                          &symbols_);
+                    }
+                }
+                numbers = numbers && seen.plain && seen.integral;
             } else {
-                state.seen[i] = MarksSeen{};
+                seen = MarksSeen{};
             }
             break;
         }
@@ -1436,6 +1592,7 @@ ParseResult Conversion::ConvertLines() {
             }
         }
     }
+    tallies_ = parsed.tallies;
     mixed_.clear();
     for (std::size_t i = 0; i < parsed.tallies.size(); ++i) {
         if (parsed.tallies[i].Conflicting()) {

@@ -131,10 +131,15 @@ MarkEvidence EvidenceOfOtherMark(char mark) {
 } // namespace
 
 bool MarkTally::MayChange(int commas, int points) const {
+    if (commas + points == 0) {
+        return false; // a token without a mark shows nothing
+    }
     // A token shows the decimal comma only with a comma in it or several
-    // points (thousands groups), and the decimal point the other way round.
+    // points (thousands groups), and the decimal point the other way round;
+    // a lone group has one mark, and counts only before either.
     return (firstCommaLine == 0 && (commas > 0 || points > 1)) ||
-           (firstPointLine == 0 && (points > 0 || commas > 1));
+           (firstPointLine == 0 && (points > 0 || commas > 1)) ||
+           (firstLoneLine == 0 && !Shows() && commas + points == 1);
 }
 
 bool MarkTally::MayChange(std::string_view token) const {
@@ -157,22 +162,86 @@ bool MarkTally::MayChange(std::string_view token, const MarksSeen& seen) const {
     return !Settled() && MayChange(seen.commas, seen.points);
 }
 
-MarkEvidence EvidenceOf(std::string_view token) {
-    const char* p = token.data();
-    const char* end = p + token.size();
-    while (p < end && *p == ' ') {
+void NumberSymbols::Add(Kind kind, std::string_view text) {
+    if (text.empty() || text.size() > sizeof(Bytes::text)) {
+        return;
+    }
+    for (Bytes& entry : bytes[kind]) {
+        if (entry.length == 0) {
+            entry.length = static_cast<std::uint8_t>(text.size());
+            std::memcpy(entry.text, text.data(), text.size());
+            return;
+        }
+        if (std::string_view(entry.text, entry.length) == text) {
+            return;
+        }
+    }
+}
+
+const NumberSymbols& Utf8NumberSymbols() {
+    static const NumberSymbols symbols = [] {
+        NumberSymbols utf8;
+        utf8.Add(NumberSymbols::Space, "\xC2\xA0");     // U+00A0
+        utf8.Add(NumberSymbols::Space, "\xE2\x80\xAF"); // U+202F
+        utf8.Add(NumberSymbols::Degree, "\xC2\xB0");
+        utf8.Add(NumberSymbols::Prime, "\xE2\x80\xB2");
+        utf8.Add(NumberSymbols::DoublePrime, "\xE2\x80\xB3");
+        return utf8;
+    }();
+    return symbols;
+}
+
+namespace {
+
+const NumberSymbols& SymbolsOr(const NumberSymbols* symbols) {
+    return symbols != nullptr ? *symbols : Utf8NumberSymbols();
+}
+
+[[gnu::noinline]] std::size_t NoBreakSpaceAt(std::string_view text, std::size_t i,
+                                             const NumberSymbols& symbols) {
+    return symbols.Match(NumberSymbols::Space, text, i);
+}
+
+// The length of a blank (or a no-break space) at text[i], 0 for none.
+inline std::size_t BlankAt(std::string_view text, std::size_t i, const NumberSymbols& symbols) {
+    if (text[i] == ' ') {
+        return 1;
+    }
+    return (static_cast<unsigned char>(text[i]) & 0x80) != 0 ? NoBreakSpaceAt(text, i, symbols) : 0;
+}
+
+} // namespace
+
+TokenShape ShapeOf(std::string_view token, const NumberSymbols* given) {
+    const NumberSymbols& symbols = SymbolsOr(given);
+    std::size_t begin = 0;
+    std::size_t end = token.size();
+    for (std::size_t n; begin < end && (n = BlankAt(token, begin, symbols)) != 0;) {
+        begin += n;
+    }
+    while (end > begin) {
+        // A blank, or a no-break space, ends the token.
+        std::size_t n = 0;
+        for (std::size_t length = 1; length <= 3 && length <= end - begin && n == 0; ++length) {
+            if (BlankAt(token, end - length, symbols) == length) {
+                n = length;
+            }
+        }
+        if (n == 0) {
+            break;
+        }
+        end -= n;
+    }
+    const char* const text = token.data();
+    std::size_t p = begin;
+    if (p < end && (text[p] == '-' || text[p] == '+')) {
         ++p;
     }
-    while (end > p && end[-1] == ' ') {
-        --end;
-    }
-    if (p < end && (*p == '-' || *p == '+')) {
-        ++p;
-    }
-    // The mantissa is runs of digits between single marks. `first` is the
-    // first mark, `other` a different mark after it, which must be the last;
-    // `grouped` says whether the runs so far can be thousands groups: one to
-    // three digits, the first not 0, then runs of three after each `first`.
+    // The mantissa is runs of digits between single marks (a blank is a
+    // mark ' ' here). `first` is the first mark, `other` a different mark
+    // after it, which must be the last; `grouped` says whether the runs so
+    // far can be thousands groups: one to three digits, the first not 0,
+    // then runs of three after each `first`.
     char first = 0;
     char other = 0;
     int marks = 0;
@@ -180,68 +249,142 @@ MarkEvidence EvidenceOf(std::string_view token) {
     bool grouped = false;
     bool exponent = false;
     std::size_t run = 0;
+    TokenShape none;
     while (p < end) {
-        const char c = *p;
+        const char c = text[p];
+        std::size_t blank = 0;
         if (IsDigit(c)) {
-            const char* const start = p;
-            while (p < end && IsDigit(*p)) {
+            const std::size_t start = p;
+            while (p < end && IsDigit(text[p])) {
                 ++p;
             }
             if (marks == 0 && run == 0) {
                 grouped = c != '0';
             }
-            run += static_cast<std::size_t>(p - start);
+            run += p - start;
             digits = true;
-        } else if (c == ',' || c == '.') {
+        } else if (c == ',' || c == '.' || (blank = BlankAt(token, p, symbols)) != 0) {
+            const char mark = blank != 0 ? ' ' : c;
             if (other != 0) {
-                return MarkEvidence::None; // a mark after the decimals' mark
+                return none; // a mark after the decimals' mark
             }
             grouped = grouped && (marks == 0 ? run <= 3 : run == 3);
             if (marks == 0) {
-                first = c;
-            } else if (c != first) {
-                other = c;
+                first = mark;
+            } else if (mark != first) {
+                if (mark == ' ') {
+                    return none; // blanks group only before every mark
+                }
+                other = mark;
             }
             ++marks;
             run = 0;
-            ++p;
+            p += blank != 0 ? blank : 1;
         } else if ((c == 'e' || c == 'E') && run > 0) {
             ++p;
-            if (p < end && (*p == '+' || *p == '-')) {
+            if (p < end && (text[p] == '+' || text[p] == '-')) {
                 ++p;
             }
             if (p == end) {
-                return MarkEvidence::None;
+                return none;
             }
             for (; p < end; ++p) {
-                if (!IsDigit(*p)) {
-                    return MarkEvidence::None;
+                if (!IsDigit(text[p])) {
+                    return none;
                 }
             }
             exponent = true;
             break;
         } else {
-            return MarkEvidence::None;
+            return none;
         }
     }
     if (!digits || marks == 0) {
-        return MarkEvidence::None;
+        return none;
     }
     if (exponent) {
         // Scientific notation never groups thousands.
-        return marks == 1 ? EvidenceOfMark(first) : MarkEvidence::None;
+        return {marks == 1 && first != ' ' ? EvidenceOfMark(first) : MarkEvidence::None, 0};
     }
     if (other != 0) {
-        // `1,234.5`, `1.234,56`: groups of one mark, then the decimal mark.
-        return grouped ? EvidenceOfMark(other) : MarkEvidence::None;
+        // `1,234.5`, `1.234,56`, `1 234,5`: groups of one mark, then the
+        // decimal mark.
+        return {grouped ? EvidenceOfMark(other) : MarkEvidence::None, 0};
+    }
+    if (first == ' ') {
+        return none; // blanks alone: `1 234`, or no number
     }
     grouped = grouped && run == 3;
     if (marks == 1) {
-        return grouped ? MarkEvidence::None : EvidenceOfMark(first);
+        return grouped ? TokenShape{MarkEvidence::None, first}
+                       : TokenShape{EvidenceOfMark(first), 0};
     }
     // Several of one mark: only thousands groups make a number of them, and
     // then the decimal mark is the other one.
-    return grouped ? EvidenceOfOtherMark(first) : MarkEvidence::None;
+    return {grouped ? EvidenceOfOtherMark(first) : MarkEvidence::None, 0};
+}
+
+MarkEvidence EvidenceOf(std::string_view token, const NumberSymbols* symbols) {
+    return ShapeOf(token, symbols).evidence;
+}
+
+DecimalMark MarkFor(const ColumnReading& reading, std::string_view token,
+                    const NumberSymbols* symbols) {
+    switch (reading.rule) {
+    case MarkRule::Fixed:
+        break;
+    case MarkRule::LoneGroups:
+        // Read with the other mark, the group's mark is a thousands mark.
+        if (const char lone = ShapeOf(token, symbols).lone; lone != 0) {
+            return lone == '.' ? DecimalMark::Comma : DecimalMark::Point;
+        }
+        break;
+    case MarkRule::ByCell:
+        switch (ShapeOf(token, symbols).evidence) {
+        case MarkEvidence::Comma:
+            return DecimalMark::Comma;
+        case MarkEvidence::Point:
+            return DecimalMark::Point;
+        case MarkEvidence::None:
+            break;
+        }
+        break;
+    }
+    return reading.mark;
+}
+
+TableMarks DecideMarks(const std::vector<MarkTally>& tallies, const std::vector<bool>& integer) {
+    bool commas = false;
+    bool points = false;
+    bool mixed = false;
+    for (const MarkTally& tally : tallies) {
+        mixed = mixed || tally.Conflicting();
+        commas = commas || (tally.firstCommaLine != 0 && tally.firstPointLine == 0);
+        points = points || (tally.firstPointLine != 0 && tally.firstCommaLine == 0);
+    }
+    TableMarks marks;
+    using Verdict = TableMarks::Verdict;
+    marks.verdict = commas && points ? Verdict::Disagree
+                    : commas         ? Verdict::Comma
+                    : points         ? Verdict::Point
+                    : mixed          ? Verdict::Mixed
+                                     : Verdict::None;
+    const DecimalMark table =
+        marks.verdict == Verdict::Comma ? DecimalMark::Comma : DecimalMark::Point;
+    marks.readings.resize(tallies.size());
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        const MarkTally& tally = tallies[i];
+        ColumnReading& reading = marks.readings[i];
+        reading.mark = table;
+        if (tally.Conflicting()) {
+            reading.rule = MarkRule::ByCell;
+        } else if (marks.verdict == Verdict::Disagree) {
+            reading.mark = tally.Decide(); // its own, or the decimal point
+        } else if (marks.verdict == Verdict::None && i < integer.size() && integer[i]) {
+            reading.rule = MarkRule::LoneGroups;
+        }
+    }
+    return marks;
 }
 
 namespace {
@@ -272,7 +415,8 @@ struct ScannedNumber {
     bool marked = false;
     int otherMarks = 0;
     bool whole = false;
-    bool plain = true; // only blanks, the other mark and one sign were dropped
+    bool plain = true;   // only blanks, the other mark and one sign were dropped
+    bool spaced = false; // blanks or bytes that are not ASCII were dropped too
 
     std::size_t Digits() const { return integerDigits + fractionDigits; }
     // The k-th digit of the mantissa, the mark skipped.
@@ -317,6 +461,64 @@ std::size_t CopyDigits(const char* text, std::size_t size, std::size_t i, char* 
     return i;
 }
 
+// True when every blank inside `token`, read with `mark`, groups
+// thousands, and every byte that is not ASCII is a no-break space of
+// `symbols` (the reading dropped them all). A blank before or after the
+// number is no group; one inside lies between a first group of one to
+// three digits (the first not 0), or a group of three after such a blank,
+// and three digits that end there, before the decimal mark and any
+// thousands mark. Kept out of the reading loop: few cells hold blanks.
+[[gnu::noinline]] bool BlanksFit(std::string_view token, DecimalMark mark,
+                                 const NumberSymbols& symbols) {
+    const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+    const char other = mark == DecimalMark::Comma ? '.' : ',';
+    const char* const text = token.data();
+    std::size_t begin = 0;
+    for (std::size_t blank;
+         begin < token.size() && (blank = BlankAt(token, begin, symbols)) != 0;) {
+        begin += blank;
+    }
+    std::size_t end = begin; // past the last byte that is no blank
+    for (std::size_t i = begin; i < token.size();) {
+        const std::size_t blank = BlankAt(token, i, symbols);
+        i += blank != 0 ? blank : 1;
+        end = blank != 0 ? end : i;
+    }
+    std::size_t digits = 0;   // before the first blank
+    bool zeroFirst = false;   // and the first of them is 0
+    std::size_t groupEnd = 0; // where the last group after a blank ends; 0 for none
+    bool marked = false;      // a decimal or thousands mark came before
+    for (std::size_t i = begin; i < end;) {
+        const char c = text[i];
+        const std::size_t blank = BlankAt(token, i, symbols);
+        if (blank == 0) {
+            if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+                return false; // no space of the table's set
+            }
+            if (IsDigit(c) && groupEnd == 0 && !marked) {
+                zeroFirst = zeroFirst || (digits == 0 && c == '0');
+                ++digits;
+            }
+            if (c == other && groupEnd != 0) {
+                return false; // blanks and thousands marks do not group one number
+            }
+            marked = marked || c == decimal || c == other;
+            ++i;
+            continue;
+        }
+        const std::size_t j = i + blank;
+        const bool after = groupEnd == 0 ? digits >= 1 && digits <= 3 && !zeroFirst : i == groupEnd;
+        if (!(IsDigit(text[i - 1]) && !marked && after && j + 3 <= end && IsDigit(text[j]) &&
+              IsDigit(text[j + 1]) && IsDigit(text[j + 2]) &&
+              (j + 3 == end || !IsDigit(text[j + 3])))) {
+            return false;
+        }
+        groupEnd = j + 3;
+        i = j;
+    }
+    return true;
+}
+
 // Reads `token` in one pass. The text written never outgrows the bytes
 // consumed, so `scratch` needs no more than the token's length plus one.
 ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
@@ -337,6 +539,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     bool whole = true;
     bool plain = true;
     bool signSeen = false;
+    bool spaced = false;
     const char* const text = token.data();
     const std::size_t size = token.size();
     std::size_t i = 0;
@@ -396,7 +599,9 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
             ++otherMarks;
         } else if (c == '+' && n == 0 && !signSeen) {
             signSeen = true;
-        } else if (c != ' ') {
+        } else if (c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0) {
+            spaced = true; // a blank, or a byte that may be a no-break space: see BlanksFit
+        } else {
             plain = false;
         }
         // Anything else is dropped.
@@ -416,6 +621,7 @@ ScannedNumber Scan(std::string_view token, DecimalMark mark, char* scratch) {
     number.otherMarks = otherMarks;
     number.whole = whole;
     number.plain = plain && whole;
+    number.spaced = spaced;
     return number;
 }
 
@@ -589,6 +795,21 @@ bool FormatPlainFloat(const ScannedNumber& number, int width, char* out) {
     return true;
 }
 
+// True when the integer part of the number drops no digit but 0s.
+bool Integral(const ScannedNumber& number) {
+    const std::size_t digits = number.Digits();
+    const std::int64_t end = static_cast<std::int64_t>(number.integerDigits) + number.exponent;
+    if (!number.significant || end >= static_cast<std::int64_t>(digits)) {
+        return true;
+    }
+    for (auto k = static_cast<std::size_t>(std::max<std::int64_t>(end, 0)); k < digits; ++k) {
+        if (number.Digit(k) != '0') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What the scan saw of the marks, for the decimal tally.
 void CountMarks(const ScannedNumber& number, DecimalMark mark, MarksSeen* seen) {
     if (seen == nullptr) {
@@ -597,14 +818,20 @@ void CountMarks(const ScannedNumber& number, DecimalMark mark, MarksSeen* seen) 
     const int decimals = number.marked ? 1 : 0;
     seen->counted = number.whole;
     seen->plain = number.plain;
+    seen->integral = true;
+    seen->degrees = false;
     seen->commas = mark == DecimalMark::Comma ? decimals : number.otherMarks;
     seen->points = mark == DecimalMark::Comma ? number.otherMarks : decimals;
 }
 
 } // namespace
 
-double NumberValue(std::string_view token, DecimalMark mark, char* scratch, MarksSeen* seen) {
+double NumberValue(std::string_view token, DecimalMark mark, char* scratch, MarksSeen* seen,
+                   const NumberSymbols* symbols) {
     ScannedNumber number = Scan(token, mark, scratch);
+    if (number.spaced && number.plain) {
+        number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+    }
     CountMarks(number, mark, seen);
     return ValueOf(number, token.size() + 1);
 }
@@ -680,7 +907,7 @@ bool FormatInteger(std::string_view filtered, int width, char* out) {
 }
 
 bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token, int width,
-                       char* out, char* scratch, MarksSeen* seen) {
+                       char* out, char* scratch, MarksSeen* seen, const NumberSymbols* symbols) {
     switch (kind) {
     case FieldKind::String: {
         const std::size_t kept = Utf8SafeCut(token, static_cast<std::size_t>(width));
@@ -689,12 +916,21 @@ bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token,
         return true;
     }
     case FieldKind::Integer: {
-        const ScannedNumber number = Scan(token, mark, scratch);
+        ScannedNumber number = Scan(token, mark, scratch);
+        if (number.spaced && number.plain) {
+            number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+        }
         CountMarks(number, mark, seen);
+        if (seen != nullptr && (number.fractionDigits != 0 || number.exponent < 0)) {
+            seen->integral = Integral(number);
+        }
         return FormatIntegerPart(number, width, out);
     }
     case FieldKind::Float: {
         ScannedNumber number = Scan(token, mark, scratch);
+        if (number.spaced && number.plain) {
+            number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+        }
         CountMarks(number, mark, seen);
         if (FormatPlainFloat(number, width, out)) {
             return true;
@@ -704,6 +940,133 @@ bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token,
     }
     std::memset(out, ' ', static_cast<std::size_t>(width));
     return false;
+}
+
+namespace {
+
+// The hemisphere a letter names on `axis`: 1 (N, E), -1 (S, W), 0 for a
+// letter of the other axis, and 2 for no such letter.
+int HemisphereOf(char c, Axis axis) {
+    switch (c) {
+    case 'N':
+    case 'n':
+        return axis == Axis::Y ? 1 : 0;
+    case 'S':
+    case 's':
+        return axis == Axis::Y ? -1 : 0;
+    case 'E':
+    case 'e':
+        return axis == Axis::X ? 1 : 0;
+    case 'W':
+    case 'w':
+        return axis == Axis::X ? -1 : 0;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+bool ReadDegrees(std::string_view token, Axis axis, DecimalMark mark, const NumberSymbols* given,
+                 double& value) {
+    const NumberSymbols& symbols = SymbolsOr(given);
+    const char decimal = mark == DecimalMark::Comma ? ',' : '.';
+    const std::size_t size = token.size();
+    std::size_t p = 0;
+    const auto skipBlanks = [&] {
+        for (std::size_t blank; p < size && (blank = BlankAt(token, p, symbols)) != 0;) {
+            p += blank;
+        }
+    };
+    skipBlanks();
+    int sign = 0; // from a hemisphere or a sign
+    if (p < size) {
+        const int hemisphere = HemisphereOf(token[p], axis);
+        if (hemisphere == 0) {
+            return false;
+        }
+        if (hemisphere != 2) {
+            sign = hemisphere;
+            ++p;
+            skipBlanks();
+        }
+    }
+    bool signed_ = false;
+    if (sign == 0 && p < size && (token[p] == '-' || token[p] == '+')) {
+        sign = token[p] == '-' ? -1 : 1;
+        signed_ = true;
+        ++p;
+    }
+    // Degrees, minutes and seconds, in that order; decimals end them.
+    double parts[3] = {0, 0, 0};
+    int last = -1;
+    bool decimals = false;
+    while (p < size && IsDigit(token[p]) && !decimals) {
+        char digits[40];
+        std::size_t n = 0;
+        for (; p < size && IsDigit(token[p]); ++p) {
+            if (n + 2 >= sizeof digits) {
+                return false;
+            }
+            digits[n++] = token[p];
+        }
+        if (p + 1 < size && token[p] == decimal && IsDigit(token[p + 1])) {
+            digits[n++] = '.';
+            for (++p; p < size && IsDigit(token[p]); ++p) {
+                if (n + 1 >= sizeof digits) {
+                    return false;
+                }
+                digits[n++] = token[p];
+            }
+            decimals = true;
+        }
+        int part = -1;
+        std::size_t length = 0;
+        if ((length = symbols.Match(NumberSymbols::Degree, token, p)) != 0) {
+            part = 0;
+        } else if (p + 1 < size && token[p] == '\'' && token[p + 1] == '\'') {
+            part = 2, length = 2;
+        } else if (p < size && token[p] == '\'') {
+            part = 1, length = 1;
+        } else if (p < size && token[p] == '"') {
+            part = 2, length = 1;
+        } else if ((length = symbols.Match(NumberSymbols::Prime, token, p)) != 0) {
+            part = 1;
+        } else if ((length = symbols.Match(NumberSymbols::DoublePrime, token, p)) != 0) {
+            part = 2;
+        }
+        if (part <= last || (last == -1 && part != 0)) {
+            return false; // no sign, or not in order
+        }
+        std::from_chars(digits, digits + n, parts[part]);
+        last = part;
+        p += length;
+        skipBlanks();
+    }
+    if (last == -1) {
+        return false;
+    }
+    if (sign == 0 || signed_) {
+        // A hemisphere after the number.
+        if (p < size) {
+            const int hemisphere = HemisphereOf(token[p], axis);
+            if (hemisphere == 0 || hemisphere == 2 || signed_) {
+                return false;
+            }
+            sign = hemisphere;
+            ++p;
+            skipBlanks();
+        }
+    }
+    if (p != size || parts[1] >= 60 || parts[2] >= 60) {
+        return false;
+    }
+    const double degrees = parts[0] + parts[1] / 60 + parts[2] / 3600;
+    if (degrees > (axis == Axis::X ? 180 : 90)) {
+        return false;
+    }
+    value = sign < 0 ? -degrees : degrees;
+    return true;
 }
 
 bool FormatColumnValue(FieldKind kind, std::string_view token, int width, char* out,

@@ -33,7 +33,7 @@ ConvertOptions Paths(std::string input, std::string output = {}) {
 ConvertOptions With(ConvertOptions options, std::vector<ColumnRequest> columns,
                     std::optional<std::string> encoding = std::nullopt,
                     std::optional<std::string> crs = std::nullopt,
-                    DecimalChoice decimal = DecimalChoice::ByColumn, bool quiet = false) {
+                    DecimalChoice decimal = DecimalChoice::ByTable, bool quiet = false) {
     options.columns = std::move(columns);
     options.encoding = std::move(encoding);
     options.crs = std::move(crs);

@@ -194,11 +194,11 @@ const FormatCase kCases[] = {
      {"  EAST (Real) = 1.50000000", "  NORTH (Real) = -2.25000000", "POINT (1.5 -2.25)"}},
     {"CellsThatAreNotPlainNumbers",
      "NAME\tEAST\tNORTH\tDEPTH\tN\nA\t1\t2\t+3\t 4 \nB\t1,234.5\t-2\t3\t4\nC\t1\t2\t3\t4\n"
-     "D\tn/a\t51\xC2\xB0\x32\x38'N\t--5\t12-5\nE\t2\t3e\t4\t5\n",
+     "D\tn/a\t51\xC2\xB0\x32\x38'E\t--5\t12-5\nE\t2\t3e\t4\t5\n",
      With(kXY, {"-f", "DEPTH", "-i", "N"}),
      0,
      "EAST: 1 cell was not a plain number; line 5, \"n/a\", was read as 0\n"
-     "NORTH: 2 cells were not plain numbers; line 5, \"51\xC2\xB0\x32\x38'N\", was read as 5128\n"
+     "NORTH: 2 cells were not plain numbers; line 5, \"51\xC2\xB0\x32\x38'E\", was read as 5128\n"
      "DEPTH: 1 cell was not a plain number; line 5, \"--5\", was read as -5\n"
      "N: 1 cell was not a plain number; line 5, \"12-5\", was read as 125\n",
      "Record Count: 5\n",

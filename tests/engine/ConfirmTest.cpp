@@ -141,7 +141,8 @@ TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
 }
 
 TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
-    // CP1252: 0xB0 is the degree sign, 0xFC the u with diaeresis.
+    // CP1252: 0xB0 is the degree sign, 0xFC the u with diaeresis. An E in a
+    // Y column is no hemisphere: the cell is not a plain number.
     RunOptions options;
     options.text.encoding = "CP1252";
     const RunResult result =
@@ -149,14 +150,14 @@ TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
                        .input = Write("in.txt", "NAME\tEAST\tN\xFC\n"
                                                 "A\t1\t2\n"
                                                 "B\t1\t51\xB0"
-                                                "28'N\n"),
+                                                "28'E\n"),
                        .fields = {kName, kEast, Field("N\xFC", true, false, true)},
                        .options = options},
                       Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Completed);
     EXPECT_EQ(result.notes, std::vector<std::string>{"N\xC3\xBC: 1 cell was not a plain number; "
                                                      "line 3, \"51\xC2\xB0"
-                                                     "28'N\", was read as 5128"});
+                                                     "28'E\", was read as 5128"});
 }
 
 // The note on cells that were not plain numbers speaks of the whole table:

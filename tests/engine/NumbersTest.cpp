@@ -9,10 +9,12 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Charset.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -77,6 +79,26 @@ TEST(EvidenceOf, ShowsTheDecimalMarkOnlyWhereTheTokenTellsIt) {
         {"1234", MarkEvidence::None},
         {"0", MarkEvidence::None},
         {"-7", MarkEvidence::None},
+        // Blanks and no-break spaces group thousands before the decimal mark.
+        {"1 234,5", MarkEvidence::Comma},
+        {"12 345,25", MarkEvidence::Comma},
+        {"1 234 567,891", MarkEvidence::Comma},
+        {"-1 234.5", MarkEvidence::Point},
+        {"1\xC2\xA0"
+         "234,5",
+         MarkEvidence::Comma},
+        {"1\xE2\x80\xAF"
+         "234.5",
+         MarkEvidence::Point},
+        {"1 234", MarkEvidence::None},
+        {"1 234 567", MarkEvidence::None},
+        {"1 23,5", MarkEvidence::None},
+        {"1234 567,5", MarkEvidence::None},
+        {"1  234,5", MarkEvidence::None},
+        {"1.234 567", MarkEvidence::None},
+        {"1 234,5 6", MarkEvidence::None},
+        {"1 5 30.6", MarkEvidence::None},
+        {"1 5E3", MarkEvidence::None},
         // Exponents: the mantissa's one mark is a decimal mark.
         {"1.5E-05", MarkEvidence::Point},
         {"2.3e+11", MarkEvidence::Point},
@@ -104,7 +126,6 @@ TEST(EvidenceOf, ShowsTheDecimalMarkOnlyWhereTheTokenTellsIt) {
         {"12,5 m", MarkEvidence::None},
         {"- 12,5", MarkEvidence::None},
         {"--12,5", MarkEvidence::None},
-        {"1 234,5", MarkEvidence::None},
         {"n/a", MarkEvidence::None},
         {"abc", MarkEvidence::None},
         {"2020-01-05", MarkEvidence::None},
@@ -217,9 +238,11 @@ TEST(MarkTally, SkipsOnlyTokensThatCannotChangeIt) {
         for (const std::string& token : tokens) {
             if (!seen.MayChange(token)) {
                 MarkTally added = seen;
-                added.Add(EvidenceOf(token), 3);
+                added.Add(ShapeOf(token), token, 3);
                 ASSERT_EQ(added.firstCommaLine, seen.firstCommaLine) << token;
                 ASSERT_EQ(added.firstPointLine, seen.firstPointLine) << token;
+                // A lone group counts while the column shows no mark.
+                ASSERT_TRUE(added.firstLoneLine == seen.firstLoneLine || seen.Shows()) << token;
             }
             // The marks counted while the token is read as a number, with
             // either mark and by every reader, say the same.
@@ -237,10 +260,282 @@ TEST(MarkTally, SkipsOnlyTokensThatCannotChangeIt) {
         }
     }
     EXPECT_FALSE(point.MayChange("12.5"));
+    EXPECT_FALSE(point.MayChange("1.250"));
+    EXPECT_TRUE(MarkTally{}.MayChange("1.250"));
     EXPECT_TRUE(point.MayChange("12,5"));
     EXPECT_TRUE(point.MayChange("1.234.567"));
     EXPECT_FALSE(comma.MayChange("12,5"));
     EXPECT_TRUE(comma.MayChange("12,345,678"));
+}
+
+TEST(ShapeOf, NamesTheMarkOfALoneGroup) {
+    const std::pair<std::string, char> cases[] = {
+        {"1,234", ','},   {"1.234", '.'},  {"-1,250", ','}, {" 999.000 ", '.'}, {"+12,345", ','},
+        {"123.456", '.'}, {"1234,567", 0}, {"0,125", 0},    {"12,345,678", 0},  {"1.234.567", 0},
+        {"1,2345", 0},    {"1,23", 0},     {"1 234", 0},    {"1 234,567", 0},   {"1,234.5", 0},
+        {"1,234E3", 0},   {"n/a", 0},      {"", 0},
+    };
+    for (const auto& [token, lone] : cases) {
+        EXPECT_EQ(ShapeOf(token).lone, lone) << '"' << token << '"';
+    }
+}
+
+TEST(MarkFor, EachRuleTakesTheMarkItsCellsNeed) {
+    const ColumnReading fixedComma{C, MarkRule::Fixed};
+    const ColumnReading lonePoint{P, MarkRule::LoneGroups};
+    const ColumnReading byCellPoint{P, MarkRule::ByCell};
+    const ColumnReading byCellComma{C, MarkRule::ByCell};
+    const struct {
+        ColumnReading reading;
+        const char* token;
+        DecimalMark mark;
+    } cases[] = {
+        {fixedComma, "12.5", C},     {fixedComma, "1,250", C},    {lonePoint, "1.234", C},
+        {lonePoint, "1,234", P},     {lonePoint, "12.5", P},      {lonePoint, "1.2.3", P},
+        {lonePoint, "1.234.567", P}, {byCellPoint, "12,5", C},    {byCellPoint, "7.5", P},
+        {byCellPoint, "1,250", P},   {byCellComma, "1,250", C},   {byCellComma, "7.5", P},
+        {byCellComma, "1 234.5", P}, {byCellPoint, "1 234,5", C}, {byCellPoint, "n/a", P},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkFor(c.reading, c.token), c.mark) << c.token;
+    }
+}
+
+// A column's tally from its tokens, lines 2, 3, ...
+MarkTally TallyOf(const std::vector<std::string>& tokens) {
+    MarkTally tally;
+    long line = 2;
+    for (const std::string& token : tokens) {
+        tally.Add(ShapeOf(token), token, line++);
+    }
+    return tally;
+}
+
+TEST(DecideMarks, TheColumnsThatShowAMarkDecideForTheTable) {
+    using V = TableMarks::Verdict;
+    const ColumnReading fixedP{P, MarkRule::Fixed};
+    const ColumnReading fixedC{C, MarkRule::Fixed};
+    const struct {
+        const char* label;
+        std::vector<std::vector<std::string>> columns;
+        std::vector<bool> integer;
+        V verdict;
+        std::vector<ColumnReading> readings;
+    } cases[] = {
+        {"decimal commas, and levels of three decimals",
+         {{"12,5", "7,25"}, {"1,250", "2,375"}, {"1.234", "15.000"}},
+         {false, false, true},
+         V::Comma,
+         {fixedC, fixedC, fixedC}},
+        {"decimal points, and thousands commas",
+         {{"12.5"}, {"1,250"}, {"1,234"}},
+         {false, false, true},
+         V::Point,
+         {fixedP, fixedP, fixedP}},
+        {"a column of both marks counts for nothing",
+         {{"12,5", "7.5"}, {"1,250", "0,5"}},
+         {false, false},
+         V::Comma,
+         {{C, MarkRule::ByCell}, fixedC}},
+        {"only a column of both marks",
+         {{"12,5", "7.5"}, {"1,250"}},
+         {false, false},
+         V::Mixed,
+         {{P, MarkRule::ByCell}, fixedP}},
+        {"columns that disagree keep their own",
+         {{"12,5"}, {"1.5"}, {"1,250"}, {"1.234"}},
+         {false, false, false, true},
+         V::Disagree,
+         {fixedC, fixedP, fixedP, fixedP}},
+        {"nothing decides: an Integer's lone groups are thousands groups",
+         {{"1,250"}, {"1.234"}, {"7"}},
+         {false, true, false},
+         V::None,
+         {fixedP, {P, MarkRule::LoneGroups}, fixedP}},
+        {"blanks group thousands before the decimal comma",
+         {{"1 234,5"}, {"1,250"}},
+         {false, false},
+         V::Comma,
+         {fixedC, fixedC}},
+        {"no columns", {}, {}, V::None, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<MarkTally> tallies;
+        for (const std::vector<std::string>& column : c.columns) {
+            tallies.push_back(TallyOf(column));
+        }
+        const TableMarks marks = DecideMarks(tallies, c.integer);
+        EXPECT_EQ(marks.verdict, c.verdict) << c.label;
+        EXPECT_EQ(marks.readings, c.readings) << c.label;
+    }
+}
+
+TEST(NumberValue, BlanksCountOnlyBetweenGroupsOfThree) {
+    NumberSymbols cp1252; // the no-break space as the 125x code pages write it
+    cp1252.Add(NumberSymbols::Space, "\xA0");
+    const struct {
+        std::string token;
+        DecimalMark mark;
+        const NumberSymbols* symbols;
+        double value;
+        bool plain;
+    } cases[] = {
+        {"1 234,5", C, nullptr, 1234.5, true},
+        {"12 345,25", C, nullptr, 12345.25, true},
+        {"-12 345 678.5", P, nullptr, -12345678.5, true},
+        {" 12 ", P, nullptr, 12, true},
+        {"1\xC2\xA0"
+         "234,5",
+         C, nullptr, 1234.5, true},
+        {"1\xE2\x80\xAF"
+         "234,5",
+         C, nullptr, 1234.5, true},
+        {"1\xA0"
+         "234,5",
+         C, &cp1252, 1234.5, true},
+        {"1\xA0"
+         "234,5",
+         C, nullptr, 1234.5, false}, // A0 is no space in UTF-8
+        {"1 5 30.6", P, nullptr, 1530.6, false},
+        {"51 28 40", P, nullptr, 512840, false},
+        {"1234 567", P, nullptr, 1234567, false},
+        {"0 123", P, nullptr, 123, false},
+        {"1 23", P, nullptr, 123, false},
+        {"1 2345", P, nullptr, 12345, false},
+        {"1  234", P, nullptr, 1234, false},
+        {"- 12", P, nullptr, -12, false},
+        {"12,123 456", C, nullptr, 12.123456, false},
+        {"1 234,567.5", P, nullptr, 1234567.5, false}, // blanks and thousands marks
+        {"1,234", P, nullptr, 1234, true},
+    };
+    std::vector<char> scratch(32);
+    for (const auto& c : cases) {
+        MarksSeen seen;
+        EXPECT_EQ(NumberValue(c.token, c.mark, scratch.data(), &seen, c.symbols), c.value)
+            << c.token;
+        EXPECT_EQ(seen.plain, c.plain) << c.token;
+        char out[18];
+        seen = MarksSeen{};
+        FormatColumnValue(FieldKind::Float, c.mark, c.token, 18, out, scratch.data(), &seen,
+                          c.symbols);
+        EXPECT_EQ(seen.plain, c.plain) << c.token;
+    }
+}
+
+TEST(FormatColumnValue, AnIntegerThatDropsDigitsIsNotIntegral) {
+    const struct {
+        const char* token;
+        DecimalMark mark;
+        const char* stored;
+        bool integral;
+    } cases[] = {
+        {"12.9", P, "12", false},          {"12,9", C, "12", false},
+        {"12.0", P, "12", true},           {"15.000", P, "15", true},
+        {"1.234", C, "1234", true},        {"-0.5", P, "0", false},
+        {"1.5E-05", P, "0", false},        {"1.23457E+15", P, "1234570000000000", true},
+        {"1.2345678E3", P, "1234", false}, {"0.0", P, "0", true},
+        {"1234", P, "1234", true},         {"n/a", P, "0", true},
+    };
+    std::vector<char> scratch(32);
+    for (const auto& c : cases) {
+        MarksSeen seen;
+        char out[18];
+        FormatColumnValue(FieldKind::Integer, c.mark, c.token, 18, out, scratch.data(), &seen);
+        EXPECT_EQ(std::string(out, 18), std::string(18 - std::strlen(c.stored), ' ') + c.stored)
+            << c.token;
+        EXPECT_EQ(seen.integral, c.integral) << c.token;
+    }
+}
+
+double Dms(double degrees, double minutes, double seconds) {
+    return degrees + minutes / 60 + seconds / 3600;
+}
+
+TEST(ReadDegrees, ReadsDegreesMinutesAndSecondsAsDecimalDegrees) {
+    const std::string deg = "\xC2\xB0";
+    const std::string prime = "\xE2\x80\xB2";
+    const std::string doublePrime = "\xE2\x80\xB3";
+    const struct {
+        std::string token;
+        Axis axis;
+        DecimalMark mark;
+        std::optional<double> value;
+    } cases[] = {
+        {"51" + deg + "28'40\"N", Axis::Y, P, Dms(51, 28, 40)},
+        {"33" + deg + "51'54,2\"S", Axis::Y, C, -Dms(33, 51, 54.2)},
+        {"33" + deg + "51'54.2\"S", Axis::Y, P, -Dms(33, 51, 54.2)},
+        {"151" + deg + "12'33.5\"E", Axis::X, P, Dms(151, 12, 33.5)},
+        {"0" + deg + "7'39\"W", Axis::X, P, -Dms(0, 7, 39)},
+        {"N 52" + deg + " 31' 12\"", Axis::Y, P, Dms(52, 31, 12)},
+        {" W 3.5" + deg + " ", Axis::X, P, -3.5},
+        {"-33" + deg + "51'", Axis::Y, P, -Dms(33, 51, 0)},
+        {"51" + deg + "28.5'N", Axis::Y, P, Dms(51, 28.5, 0)},
+        {"51" + deg + "40\"n", Axis::Y, P, Dms(51, 0, 40)},
+        {"51" + deg + "28'40''N", Axis::Y, P, Dms(51, 28, 40)},
+        {"51" + deg + "28" + prime + "40" + doublePrime + "N", Axis::Y, P, Dms(51, 28, 40)},
+        {"90" + deg + "S", Axis::Y, P, -90.0},
+        {"180" + deg + "W", Axis::X, P, -180.0},
+        // Not so written.
+        {"91" + deg + "N", Axis::Y, P, std::nullopt},
+        {"90" + deg + "0'1\"N", Axis::Y, P, std::nullopt},
+        {"181" + deg + "E", Axis::X, P, std::nullopt},
+        {"51" + deg + "60'N", Axis::Y, P, std::nullopt},
+        {"51" + deg + "28'60\"N", Axis::Y, P, std::nullopt},
+        {"51" + deg + "28'40\"E", Axis::Y, P, std::nullopt},
+        {"51" + deg + "28'40\"N", Axis::X, P, std::nullopt},
+        {"N51" + deg + "28'40\"N", Axis::Y, P, std::nullopt},
+        {"-51" + deg + "28'S", Axis::Y, P, std::nullopt},
+        {"51" + deg + "28,5'N", Axis::Y, P, std::nullopt}, // not the column's mark
+        {"51.5" + deg + "28'N", Axis::Y, P, std::nullopt}, // decimals end it
+        {"51'28" + deg, Axis::Y, P, std::nullopt},
+        {"51" + deg + "28", Axis::Y, P, std::nullopt},
+        {"51 28 40", Axis::Y, P, std::nullopt},
+        {"51" + deg + "28'40\"Nx", Axis::Y, P, std::nullopt},
+        {"N", Axis::Y, P, std::nullopt},
+        {"", Axis::Y, P, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        double value = 7;
+        const bool read = ReadDegrees(c.token, c.axis, c.mark, nullptr, value);
+        EXPECT_EQ(read, c.value.has_value()) << c.token;
+        EXPECT_EQ(value, c.value.value_or(7)) << c.token;
+    }
+}
+
+TEST(NumberSymbolsOf, FindsTheSymbolsInTheTablesOwnBytes) {
+    const struct {
+        const char* charset;
+        std::string degree;
+        std::string space; // empty: none
+    } cases[] = {
+        {"UTF-8", "\xC2\xB0", "\xC2\xA0"},
+        {"UTF-16LE", "\xC2\xB0", "\xE2\x80\xAF"},
+        {"CP1250", "\xB0", "\xA0"},
+        {"CP1252", "\xB0", "\xA0"},
+        {"CP1257", "\xB0", "\xA0"},
+        {"CP949", "\xA1\xC6", ""},
+        {"CP932", "\x81\x8B", ""},
+        {"CP936", "\xA1\xE3", ""},
+        {"MACINTOSH", "\xC2\xB0", "\xC2\xA0"}, // converted to UTF-8 as read
+    };
+    for (const auto& c : cases) {
+        const std::optional<Charset> charset = CharsetByName(c.charset);
+        ASSERT_TRUE(charset) << c.charset;
+        const NumberSymbols symbols = NumberSymbolsOf(*charset);
+        EXPECT_EQ(symbols.Match(NumberSymbols::Degree, c.degree, 0), c.degree.size()) << c.charset;
+        if (!c.space.empty()) {
+            EXPECT_EQ(symbols.Match(NumberSymbols::Space, c.space, 0), c.space.size()) << c.charset;
+        }
+        // No page but the Unicode forms has the narrow no-break space.
+        const bool unicode = charset->convert || charset->decoding == Decoding::Utf8;
+        EXPECT_EQ(symbols.Match(NumberSymbols::Space, "\xE2\x80\xAF", 0) == 3, unicode)
+            << c.charset;
+    }
+    // In 949 the degree sign's bytes are no space, and its primes are its own.
+    const NumberSymbols korean = NumberSymbolsOf(*CharsetByName("CP949"));
+    EXPECT_EQ(korean.Match(NumberSymbols::Space, "\xA0", 0), 0u);
+    EXPECT_EQ(korean.Match(NumberSymbols::Prime, "\xA1\xC7", 0), 2u);
+    EXPECT_EQ(korean.Match(NumberSymbols::DoublePrime, "\xA1\xC8", 0), 2u);
 }
 
 // What each column kind stores for one token read with one mark: the

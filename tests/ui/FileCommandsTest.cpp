@@ -415,8 +415,8 @@ TEST_F(FileCommandsTest, NotesFollowInOneBox) {
     EXPECT_EQ(f->user.messages,
               (Texts{"Complete", "EAST: 1 cell was not a plain number; line 3, \"12-5\", was read "
                                  "as 125\n\n"
-                                 "NORTH: 1 cell was not a plain number; line 4, \"51°28'N\", was "
-                                 "read as 5128"}));
+                                 "NORTH: 1 cell was read as degrees, minutes and seconds; line "
+                                 "4, \"51°28'N\", as 51.46666666666667"}));
     EXPECT_EQ(f->dialog->Result(), win::kIdOk);
 }
 

@@ -203,10 +203,15 @@ struct FileOps; // low-level file access, replaced by tests (see fileops.h)
 
 // How the numeric columns (Integer, Float, X and Y) read a decimal mark.
 enum class DecimalChoice {
-    // Each column as its values show: with the decimal comma when some value
-    // shows it (`12,5`, `1.234,56`) and none contradicts it (`12.5`,
-    // `1,234.5`), else with the decimal point. Decided over the whole table.
-    ByColumn,
+    // As the table's values show, per table: where the numeric columns whose
+    // values show a decimal mark (`12,5`, `1.234,56`; `12.5`, `1,234.5`) all
+    // show the same one, every numeric column reads with it (`1,250` is 1.25
+    // in a table of decimal commas). Where they disagree, each of them keeps
+    // its own and the others read with the decimal point; where none shows
+    // one, an Integer column reads `1.234` as 1234, the others read with the
+    // decimal point. A column whose values show both reads each with the
+    // mark it shows. The run's notes name every doubt.
+    ByTable,
     Comma, // every numeric column with the decimal comma
     Point, // every numeric column with the decimal point
 };
@@ -248,7 +253,7 @@ struct RunOptions {
     // and refuses with "Could not read TXT file." when the path now names
     // another file or the file has changed.
     const TableIdentity* expectedInput = nullptr;
-    DecimalChoice decimal = DecimalChoice::ByColumn;
+    DecimalChoice decimal = DecimalChoice::ByTable;
     TextOptions text;
     // The text of the set's .prj (its coordinate system); none is written
     // when it is empty, and an old one is then left alone.
@@ -282,9 +287,9 @@ enum class RunOutcome {
     Declined,  // RunOptions::confirm answered false: nothing was created or shown
 };
 
-// A numeric column whose values show both decimal marks. It is read with
-// the decimal point, so some of its values are not stored as the numbers
-// they show.
+// A numeric column whose values show both decimal marks. Each value whose
+// mark can only be a decimal mark is read with it; the run's notes name the
+// column.
 struct MixedMarkColumn {
     std::size_t field = 0;   // its position in the field list
     long firstCommaLine = 0; // the first line whose value shows the decimal comma
@@ -317,8 +322,8 @@ struct RunResult {
     long recordCount = 0;
     // The .LOG file's path, once the names are known.
     std::string logPath;
-    // Columns read with the decimal point although some values show the
-    // decimal comma (DecimalChoice::ByColumn only).
+    // Columns whose values show both decimal marks (DecimalChoice::ByTable
+    // only).
     std::vector<MixedMarkColumn> mixedColumns;
     // Completed and Stopped: the table's character set.
     CharsetReport charset;
