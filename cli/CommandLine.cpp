@@ -219,7 +219,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->type_name("CRS");
     app.add_option("--separator", separator,
                    "the character between cells: , ; | or TAB (the default), also named comma, "
-                   "semicolon, pipe or tab; one other than TAB brings --empty-cells and --quotes")
+                   "semicolon, pipe or tab; one other than TAB brings --empty-cells and --quotes; "
+                   "auto finds the table's separator, empty cells and quotes from the table")
         ->type_name("C");
     app.add_flag("--empty-cells", emptyCells,
                  "every separator separates: two in a row make an empty cell, stored blank");
@@ -263,11 +264,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
         }
     }
-    if (separator) {
+    if (separator && *separator == "auto") {
+        options.findFormat = true;
+    } else if (separator) {
         const std::optional<Separator> named = SeparatorNamed(*separator);
         if (!named) {
             return Wrong("--separator " + *separator +
-                         ": give , ; | or TAB, or comma, semicolon, pipe or tab");
+                         ": give , ; | or TAB, or comma, semicolon, pipe or tab, or auto");
         }
         options.format = FormatFor(*named);
     }

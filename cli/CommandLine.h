@@ -33,6 +33,8 @@ struct ConvertOptions {
     DecimalChoice decimal = DecimalChoice::ByColumn;
     // How the lines divide into cells: --separator, --empty-cells, --quotes.
     TableFormat format;
+    // --separator auto: the rest of the format is found from the table.
+    bool findFormat = false;
     bool keepXY = false;    // --keep-xy
     bool overwrite = false; // --overwrite
     bool quiet = false;     // no progress display

@@ -27,6 +27,7 @@
 #include "SysInfo.h"
 #include "SysSync.h"
 #include "TableAppend.h"
+#include "TableShape.h"
 #include "TableText.h"
 #include "ThreadClock.h"
 #include "Tokens.h"
@@ -167,7 +168,9 @@ struct ParseResult {
 // table's start, and checked against the whole table once it is read.
 struct TableForm {
     TextForm text;
-    std::vector<DecimalMark> marks; // per field
+    std::vector<DecimalMark> marks;   // per field
+    TableFormat format;               // how the lines divide into cells
+    std::optional<FoundFormat> found; // where that was found from the table
 
     bool operator==(const TableForm&) const = default;
 };
@@ -247,8 +250,7 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
 
 // Why a line stopped a run whose header has `fieldCount` columns: the line's
 // number, what stopped it, and its first line as read.
-std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount,
-                       const TableFormat& format) {
+std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount) {
     const std::string number = "Line " + std::to_string(line);
     switch (end.stopKind) {
     case StopKind::EmptyPoint:
@@ -260,14 +262,15 @@ std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount,
     case StopKind::Cells:
         break;
     }
-    std::string reason = number + " has " + std::to_string(end.stopCells) +
-                         " values where the header has " + std::to_string(fieldCount) + ".";
-    if (IsPlainTabs(format) && end.stopCells < fieldCount &&
-        end.stopText.find("\t\t") != std::string::npos) {
-        reason += "\nTwo TABs in a row count as one; varnoke-convert --empty-cells reads them as "
-                  "an empty cell.";
-    }
-    return reason;
+    return number + " has " + std::to_string(end.stopCells) + " values where the header has " +
+           std::to_string(fieldCount) + ".";
+}
+
+// True where a line stopped with too few values because two TABs in a row
+// counted as one.
+bool StoppedAtTwoTabs(const BatchEnd& end, std::size_t fieldCount, const TableFormat& format) {
+    return IsPlainTabs(format) && end.stopKind == StopKind::Cells && end.stopCells < fieldCount &&
+           end.stopText.find("\t\t") != std::string::npos;
 }
 
 // The columns of the set's table: the attribute fields, and with `keepXY`
@@ -338,6 +341,12 @@ private:
         }
     }
     bool PlanColumns(const TableForm& form);
+    // The lines are divided into cells as `format` says from now on.
+    void UseFormat(const TableFormat& format) {
+        format_ = format;
+        plainTabs_ = IsPlainTabs(format_);
+        records_.Use(format_);
+    }
     TableForm LookAtStart();
     bool DecideTable(bool wholeTable, TableForm& form);
     TableForm Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const;
@@ -444,8 +453,9 @@ private:
     HookScope scope_;
     Verdict verdict_;
     LineReader input_;
-    RecordReader records_{input_, options_.format};
-    const bool plainTabs_ = IsPlainTabs(options_.format);
+    TableFormat format_ = options_.format; // as the current attempt reads the table
+    RecordReader records_{input_, format_};
+    bool plainTabs_ = IsPlainTabs(format_);
     std::optional<OutputSet> set_;
     std::string base_;
     SHPHandle shapes_ = nullptr;
@@ -462,6 +472,7 @@ private:
     std::vector<OddCells> odd_; // per field
     std::vector<MixedMarkColumn> mixed_;
     std::vector<std::string> notes_;
+    std::vector<Hint> hints_;
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
@@ -492,7 +503,10 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     case RunOutcome::Stopped:
         result.line = stoppedLine_;
         result.mixedColumns = mixed_;
-        result.stopReason = StopReason(stoppedLine_, stop_, fields_.size(), options_.format);
+        result.stopReason = StopReason(stoppedLine_, stop_, fields_.size());
+        if (StoppedAtTwoTabs(stop_, fields_.size(), format_)) {
+            result.hints.push_back({HintKind::EmptyCells});
+        }
         break;
     case RunOutcome::Cancelled:
     case RunOutcome::Failed:
@@ -508,6 +522,8 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     if (result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) {
         AddNotes();
         result.notes = notes_;
+        result.found = form_.found;
+        result.hints.insert(result.hints.end(), hints_.begin(), hints_.end());
         const TextForm& text = form_.text;
         result.charset.name = text.sure ? text.charset.name : std::string();
         result.charset.cpg = text.charset.cpg;
@@ -573,6 +589,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
             stoppedLine_ = 0;
             errorLine_.clear();
             form_ = std::move(settled);
+            UseFormat(form_.format);
         }
     }
     Finish();
@@ -583,6 +600,18 @@ bool Conversion::DecideTable(bool wholeTable, TableForm& form) {
     switch (decision.verdict) {
     case TextDecision::Verdict::Text:
         form.text = decision.form;
+        form.format = options_.format;
+        form.found.reset();
+        if (options_.findFormat) {
+            // The whole table, in the layout just decided, says how its
+            // lines divide into cells.
+            FoundFormat found;
+            if (!FindFormat(input_, options_.format, found) || !input_.Rewind()) {
+                return Fail(msg::kCannotRead);
+            }
+            form.format = found.format;
+            form.found = std::move(found);
+        }
         return true;
     case TextDecision::Verdict::NotText:
         return Refuse(msg::kNotText);
@@ -603,7 +632,11 @@ TableForm Conversion::LookAtStart() {
     form.marks.assign(fields_.size(), options_.decimal == DecimalChoice::Comma
                                           ? DecimalMark::Comma
                                           : DecimalMark::Point);
-    if (!DecideTable(false, form) || !Tallying()) {
+    if (!DecideTable(false, form)) {
+        return form;
+    }
+    UseFormat(form.format);
+    if (!Tallying()) {
         return form;
     }
     std::vector<MarkTally> tallies(fields_.size());
@@ -623,7 +656,7 @@ TableForm Conversion::LookAtStart() {
         bool more = records_.Next(record); // the header
         while (more && input_.Position() < kLookBytes && records_.Next(record)) {
             unquoted.resize(record.text.size());
-            SplitCells(record.text, options_.format, fields_.size() + 1, tokens, unquoted.data());
+            SplitCells(record.text, format_, fields_.size() + 1, tokens, unquoted.data());
             TallyLine(tokens, record.firstLine, numeric_, nullptr, tallies);
         }
         records_.Restart();
@@ -734,21 +767,17 @@ void Conversion::AddNotes() {
     const auto shown = [&charset](std::string_view bytes) {
         return charset.convert ? std::string(bytes) : DecodeToUtf8(bytes, charset);
     };
-    // A header of one column that holds a separator of another kind is
-    // likely a table of that kind: its cause comes first.
-    if (plainTabs_ && fields_.size() == 1) {
-        const std::string& name = fields_[0].name;
-        const std::size_t mark = name.find_first_of(",;|");
-        if (mark != std::string::npos) {
-            const char separator = name[mark];
-            notes_.insert(notes_.begin(), "The header has one column, \"" + shown(name) +
-                                              "\": where the cells are separated by " +
-                                              (separator == ','   ? "commas"
-                                               : separator == ';' ? "semicolons"
-                                                                  : "pipes") +
-                                              ", varnoke-convert --separator " +
-                                              std::string(1, separator) + " reads them.");
+    // How the lines were found to divide into cells comes first; a header of
+    // one column that holds a separator of another kind is likely a table of
+    // that kind.
+    if (form_.found) {
+        notes_.insert(notes_.begin(), FoundFormatNote(*form_.found));
+        if (form_.found->quotedCells > 0) {
+            hints_.push_back({HintKind::Quotes});
         }
+    }
+    if (const std::optional<Separator> other = SeparatorInOnlyName(fields_, format_)) {
+        hints_.push_back({HintKind::Separator, *other});
     }
     for (std::size_t i = 0; i < odd_.size() && i < plan_.size(); ++i) {
         const OddCells& odd = odd_[i];
@@ -970,7 +999,7 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     batch.ends.clear();
     batch.starts.clear();
     batch.odd.clear();
-    if (options_.format.quotes) {
+    if (format_.quotes) {
         ReadRecords(source, queue, batch, maxLines);
         return true;
     }
@@ -1050,7 +1079,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
             if (state.unquoted.size() < line.size()) {
                 state.unquoted.resize(line.size());
             }
-            SplitCells(line, options_.format, fieldCount + 1, tokens, state.unquoted.data());
+            SplitCells(line, format_, fieldCount + 1, tokens, state.unquoted.data());
         }
         if (looking) {
             if (Tallying()) {
@@ -1101,7 +1130,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
         batch.end.stopKind = kind;
         batch.end.stopCells = kind != StopKind::Cells       ? tokens.size()
                               : tokens.size() <= fieldCount ? tokens.size()
-                                                            : CountCells(line, options_.format);
+                                                            : CountCells(line, format_);
         batch.end.stopText.assign(
             line.substr(0, spans ? batch.starts[k].firstLength : line.size()));
         std::uint64_t stopBatch = source.stopBatch.load();

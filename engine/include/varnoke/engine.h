@@ -151,6 +151,58 @@ constexpr TableFormat FormatFor(Separator separator) {
     return {separator, separator != Separator::Tab, separator != Separator::Tab};
 }
 
+// How a table's lines were found to divide into cells, where the reading is
+// found from the table itself (see RunOptions::findFormat):
+//
+// - The plain reading (TAB, a run of TABs one separator, quotes part of the
+//   cell; with the parts the caller fixes) wins where every line has the
+//   header's number of cells, two or more.
+// - Where it gives one column whose name holds `,`, `;` or `|`, the reading
+//   of that separator (FormatFor) under which every line has the header's
+//   number of cells, two or more, is taken.
+// - Where a TAB table is not whole under the plain reading, the reading of
+//   spreadsheets (every TAB a separator, quoted cells) is tried.
+// - Where no reading is whole, another than the plain one is taken only
+//   where it makes more lines whole than not, and more than the plain one.
+struct FoundFormat {
+    TableFormat format;
+    // Cells that the reading keeps with the quotes a spreadsheet writes
+    // around them (`"a ""b"" c"`): a reading with quotes would take them off.
+    long quotedCells = 0;
+    // The header's cells with no name under the reading, by position from
+    // 0: each is named field_N, N its position from 1.
+    std::vector<std::size_t> unnamed;
+
+    bool operator==(const FoundFormat&) const = default;
+};
+
+// What a found reading is said in, one note for every front end: "The table
+// was read as cells separated by semicolons, with quoted cells."
+std::string FoundFormatNote(const FoundFormat& found);
+
+// The name a header cell with no name takes: "field_3" for the third.
+std::string UnnamedFieldName(std::size_t position);
+
+// Something a front end offers the user in its own words (naming its own
+// option or control): a reading that would read the table better.
+enum class HintKind {
+    // A line stopped with too few values where two TABs in a row counted as
+    // one: the reading where every separator separates reads an empty cell.
+    EmptyCells,
+    // Cells kept the quotes spreadsheets write around them: the reading with
+    // quoted cells takes them off.
+    Quotes,
+    // The header is one column whose name holds `separator`: the reading
+    // found from the table, or that of `separator`, divides it.
+    Separator,
+};
+
+struct Hint {
+    HintKind kind = HintKind::EmptyCells;
+    Separator separator = Separator::Tab; // HintKind::Separator
+    bool operator==(const Hint&) const = default;
+};
+
 // True when `name` names a character set the engine can read.
 bool IsKnownEncoding(const std::string& name);
 
@@ -168,6 +220,10 @@ struct TableInfo {
     // back ("UTF-8", "CP949"), for showing them (they are in UTF-8 where the
     // table is converted).
     std::string namesCharset = "UTF-8";
+    // The reading the names were read by, where it was found from the table.
+    std::optional<FoundFormat> found;
+    // What the reading of the names suggests (HintKind::Separator).
+    std::vector<Hint> hints;
 };
 
 // A column name of the table as UTF-8, for showing it: bytes that are not
@@ -176,11 +232,12 @@ std::string NameForDisplay(const std::string& name, const TableInfo& table);
 
 // Reads the column names from the first line of the text file at `path` into
 // `fields`, every column an exported String, its cells read as `format`
-// says. False (after showing "TXT File is not found.") when the file cannot
-// be opened; `fields` is then unchanged.
+// says, or, with `findFormat`, as the whole table shows (see FoundFormat;
+// the parts `format` sets are fixed). False (after showing "TXT File is not
+// found.") when the file cannot be opened; `fields` is then unchanged.
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
                           TableInfo* info = nullptr, const TextOptions& text = {},
-                          const TableFormat& format = {});
+                          const TableFormat& format = {}, bool findFormat = false);
 
 // How far a run has come; see RunOptions::progress.
 struct ConversionProgress {
@@ -249,6 +306,10 @@ struct RunOptions {
     RunTimings* timings = nullptr;
     // How the lines divide into cells (the header's too).
     TableFormat format;
+    // The lines' division into cells is found from the whole table, before
+    // anything is named (see FoundFormat); `format`'s empty cells and quotes,
+    // where set, are fixed.
+    bool findFormat = false;
     // An existing set of the same base is replaced, once the run has a set
     // to publish (completed or stopped); a run that does not leaves it as
     // it was.
@@ -320,9 +381,15 @@ struct RunResult {
     // Refused with msg::kShpExists: the file whose name the set would take.
     std::string existingFile;
     // Stopped: why the line stopped the run, to be shown after
-    // StoppedMessage: "Line 2 has 4 values where the header has 5.", and a
-    // second line where that comes of two TABs in a row.
+    // StoppedMessage: "Line 2 has 4 values where the header has 5.".
     std::string stopReason;
+    // Completed and Stopped, with RunOptions::findFormat: the reading found
+    // (its note is among `notes`).
+    std::optional<FoundFormat> found;
+    // Completed and Stopped: readings that would read the table better, for
+    // the front end to offer in its own words (HintKind::EmptyCells follows
+    // `stopReason`).
+    std::vector<Hint> hints;
 };
 
 // What a run converts, and where to.
