@@ -166,6 +166,17 @@ std::optional<Separator> SeparatorNamed(const std::string& name) {
     return std::nullopt;
 }
 
+// What --bad-lines `name` asks for.
+std::optional<BadLines> BadLinesNamed(const std::string& name) {
+    if (name == "stop") {
+        return BadLines::Stop;
+    }
+    if (name == "skip") {
+        return BadLines::Skip;
+    }
+    return std::nullopt;
+}
+
 CommandLine Wrong(std::string what) {
     CommandLine wrong;
     wrong.text = std::move(what);
@@ -188,6 +199,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::optional<std::string> separator;
     bool emptyCells = false;
     bool quotes = false;
+    std::optional<std::string> badLines;
 
     CLI::App app{kDescription, kProgram};
     // Options are written -x and --x everywhere: a path that starts with '/'
@@ -227,6 +239,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--quotes", quotes,
                  "a cell that starts with \" runs to the matching \" (\"\" for a quote inside) "
                  "and may hold separators and line breaks; the quotes are not stored");
+    app.add_option("--bad-lines", badLines,
+                   "what a line that is not a whole point does: stop (the default) stops the "
+                   "conversion there; skip leaves the line out, lists it in OUTPUT's "
+                   ".skipped.txt and goes on (--skip leaves out a column)")
+        ->type_name("MODE");
     app.add_flag("--overwrite", options.overwrite,
                  "replace an existing set of OUTPUT's name, once the conversion has one to "
                  "write (completed or stopped)");
@@ -274,6 +291,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         options.format = FormatFor(*named);
     }
+    if (badLines) {
+        const std::optional<BadLines> named = BadLinesNamed(*badLines);
+        if (!named) {
+            return Wrong("--bad-lines " + *badLines + ": give stop or skip");
+        }
+        options.badLines = *named;
+    }
     options.format.emptyCells = options.format.emptyCells || emptyCells;
     options.format.quotes = options.format.quotes || quotes;
     options.decimal = decimalComma   ? DecimalChoice::Comma
@@ -282,7 +306,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     const bool hasOutput = outputOption->count() > 0;
     if (list && (hasOutput || !options.columns.empty() || decimalComma || decimalPoint ||
-                 options.crs || options.keepXY || options.overwrite)) {
+                 options.crs || options.keepXY || options.overwrite || badLines)) {
         return Wrong("--list takes INPUT alone");
     }
     if (!list && !hasOutput) {

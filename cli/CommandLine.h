@@ -35,9 +35,10 @@ struct ConvertOptions {
     TableFormat format;
     // --separator auto: the rest of the format is found from the table.
     bool findFormat = false;
-    bool keepXY = false;    // --keep-xy
-    bool overwrite = false; // --overwrite
-    bool quiet = false;     // no progress display
+    BadLines badLines = BadLines::Stop; // --bad-lines
+    bool keepXY = false;                // --keep-xy
+    bool overwrite = false;             // --overwrite
+    bool quiet = false;                 // no progress display
 };
 
 struct CommandLine {

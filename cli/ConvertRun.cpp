@@ -226,6 +226,7 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     run.decimal = options.decimal;
     run.format = options.format;
     run.findFormat = options.findFormat;
+    run.badLines = options.badLines;
     run.keepXY = options.keepXY;
     run.overwrite = options.overwrite;
     run.fileOps = fileOps;

@@ -248,23 +248,34 @@ std::vector<std::size_t> NumericColumns(const FieldList& fields) {
     return columns;
 }
 
-// Why a line stopped a run whose header has `fieldCount` columns: the line's
-// number, what stopped it, and its first line as read.
-std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount) {
-    const std::string number = "Line " + std::to_string(line);
-    switch (end.stopKind) {
+// What is wrong with a line of `cells` cells of a table whose header has
+// `fieldCount`: "has an empty X or Y".
+std::string LineFault(StopKind kind, std::size_t cells, std::size_t fieldCount) {
+    switch (kind) {
     case StopKind::EmptyPoint:
-        return number + " has an empty X or Y.";
+        return "has an empty X or Y";
     case StopKind::Unplaceable:
-        return number + " has an X or a Y that is not a finite number.";
+        return "has an X or a Y that is not a finite number";
+    case StopKind::NotPlainPoint:
+        return "has an X or a Y that is not a plain number";
     case StopKind::OpenQuote:
-        return number + " opens a quoted cell that is never closed.";
+        return "opens a quoted cell that is never closed";
     case StopKind::Cells:
         break;
     }
-    return number + " has " + std::to_string(end.stopCells) + " values where the header has " +
-           std::to_string(fieldCount) + ".";
+    return "has " + std::to_string(cells) + " values where the header has " +
+           std::to_string(fieldCount);
 }
+
+// Why a line stopped a run whose header has `fieldCount` columns: the line's
+// number and what stopped it.
+std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount) {
+    return "Line " + std::to_string(line) + " " +
+           LineFault(end.stopKind, end.stopCells, fieldCount) + ".";
+}
+
+// The most lines left out that a run's note names.
+constexpr std::size_t kNamedSkips = 10;
 
 // True where a line stopped with too few values because two TABs in a row
 // counted as one.
@@ -409,6 +420,17 @@ private:
     template <bool kEmptyCells>
     bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
                       double* point, bool& plain) const;
+    // False when the X or the Y cell of the line FormatRecord read last is
+    // not a plain number.
+    static bool PointPlain(const ParserState& state) {
+        for (const std::size_t i : state.numeric) {
+            const FieldRole role = state.plans[i].role;
+            if ((role == FieldRole::X || role == FieldRole::Y) && !state.seen[i].plain) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Counts a numeric column's cell that is not a plain number.
     static void NoteOddCell(Batch& batch, std::size_t field, std::string_view cell, long line) {
         if (batch.odd.size() <= field) {
@@ -423,6 +445,8 @@ private:
     // `ascii`: the line is known to be all ASCII.
     TextFault CheckText(std::string_view line, bool ascii) const;
     bool WriteRecords(const Batch& batch, bool points);
+    // Adds the lines `batch` left out to the set's list of them.
+    bool WriteSkipped(const Batch& batch);
     bool WritePoint(const Batch& batch, std::size_t r);
     void WritePoints(BatchQueue& queue);
     bool Cancelled() const {
@@ -473,6 +497,13 @@ private:
     std::vector<MixedMarkColumn> mixed_;
     std::vector<std::string> notes_;
     std::vector<Hint> hints_;
+    // BadLines::Skip: the lines left out, the first of them, and where the
+    // next one goes in the set's list.
+    const bool skipBad_ = options_.badLines == BadLines::Skip;
+    long skippedCount_ = 0;
+    std::vector<SkippedLine> firstSkipped_;
+    std::uint64_t skippedOffset_ = 0;
+    std::string skippedText_;
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
@@ -518,6 +549,11 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
         break;
     case RunOutcome::Declined:
         break;
+    }
+    if ((result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) &&
+        skipBad_) {
+        result.skippedLines = skippedCount_;
+        result.skippedPath = set_->Name(SetFile::Skipped);
     }
     if (result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) {
         AddNotes();
@@ -586,6 +622,9 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
                                      settled.text.charset.convert ? &decoder_ : nullptr});
             records_.Restart();
             recordCount_ = 0;
+            skippedCount_ = 0;
+            firstSkipped_.clear();
+            skippedOffset_ = 0;
             stoppedLine_ = 0;
             errorLine_.clear();
             form_ = std::move(settled);
@@ -718,8 +757,10 @@ bool Conversion::CheckNames() {
     // Publishing replaces these names; an input among them would lose its
     // name.
     const bool prj = !options_.prj.empty();
-    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Log, SetFile::Prj}) {
-        if ((file != SetFile::Prj || prj) && IsSameFile(input_, set_->Name(file))) {
+    for (SetFile file :
+         {SetFile::Shx, SetFile::Cpg, SetFile::Log, SetFile::Prj, SetFile::Skipped}) {
+        if ((file != SetFile::Prj || prj) && (file != SetFile::Skipped || skipBad_) &&
+            IsSameFile(input_, set_->Name(file))) {
             return Refuse(msg::kInputIsOutput);
         }
     }
@@ -730,7 +771,8 @@ bool Conversion::CheckNames() {
     if (!NameReplaceable(set_->Name(SetFile::Cpg))) {
         return Refuse(msg::kCannotCreateDbf);
     }
-    if (!NameReplaceable(set_->Name(SetFile::Log))) {
+    if (!NameReplaceable(set_->Name(SetFile::Log)) ||
+        (skipBad_ && !NameReplaceable(set_->Name(SetFile::Skipped)))) {
         return Refuse(msg::kCannotCreateLog);
     }
     if (prj && !NameReplaceable(set_->Name(SetFile::Prj))) {
@@ -778,6 +820,21 @@ void Conversion::AddNotes() {
     }
     if (const std::optional<Separator> other = SeparatorInOnlyName(fields_, format_)) {
         hints_.push_back({HintKind::Separator, *other});
+    }
+    if (skippedCount_ > 0) {
+        std::string note = (skippedCount_ == 1 ? std::string("1 line was")
+                                               : std::to_string(skippedCount_) + " lines were") +
+                           " left out, as " + set_->Name(SetFile::Skipped) + " lists:";
+        for (const SkippedLine& skipped : firstSkipped_) {
+            note += "\nLine " + std::to_string(skipped.line) + " " +
+                    LineFault(skipped.kind, skipped.cells, fields_.size()) + ".";
+        }
+        if (skippedCount_ > static_cast<long>(firstSkipped_.size())) {
+            note += "\nand " +
+                    std::to_string(skippedCount_ - static_cast<long>(firstSkipped_.size())) +
+                    " more.";
+        }
+        notes_.push_back(note);
     }
     for (std::size_t i = 0; i < odd_.size() && i < plan_.size(); ++i) {
         const OddCells& odd = odd_[i];
@@ -836,7 +893,7 @@ bool Conversion::CreateSet() {
     // record (see CloseSet).
     DBFSetWriteEndOfFileChar(table_, 0);
     SetToday(table_);
-    if (set_->Make(SetFile::Log) < 0) {
+    if (set_->Make(SetFile::Log) < 0 || (skipBad_ && set_->Make(SetFile::Skipped) < 0)) {
         return Refuse(msg::kCannotCreateLog);
     }
     if (!options_.prj.empty()) {
@@ -999,6 +1056,7 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     batch.ends.clear();
     batch.starts.clear();
     batch.odd.clear();
+    batch.skipped.clear();
     if (format_.quotes) {
         ReadRecords(source, queue, batch, maxLines);
         return true;
@@ -1113,6 +1171,23 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
             } else if (!IsPlaceable(point[0]) || !IsPlaceable(point[1])) {
                 kind = StopKind::Unplaceable;
                 stops = true;
+            }
+        }
+        if (skipBad_ && kind != StopKind::OpenQuote) {
+            // A point whose X or Y is not a plain number is left out too.
+            if (!stops && !plain && !PointPlain(state)) {
+                kind = StopKind::NotPlainPoint;
+                stops = true;
+            }
+            if (stops) {
+                batch.skipped.push_back(
+                    {lineNumber, kind,
+                     kind != StopKind::Cells || tokens.size() <= fieldCount
+                         ? tokens.size()
+                         : CountCells(line, format_),
+                     std::string(
+                         line.substr(0, spans ? batch.starts[k].firstLength : line.size()))});
+                continue;
             }
         }
         if (!stops) {
@@ -1266,6 +1341,29 @@ bool Conversion::WriteRecords(const Batch& batch, bool points) {
     return true;
 }
 
+bool Conversion::WriteSkipped(const Batch& batch) {
+    skippedText_.clear();
+    for (const SkippedLine& skipped : batch.skipped) {
+        if (firstSkipped_.size() < kNamedSkips) {
+            firstSkipped_.push_back(skipped);
+        }
+        skippedText_ += std::to_string(skipped.line);
+        skippedText_ += '\t';
+        skippedText_ += LineFault(skipped.kind, skipped.cells, fields_.size());
+        skippedText_ += '\t';
+        skippedText_ += skipped.text;
+        skippedText_ += sys::kTextLineEnd;
+    }
+    skippedCount_ += static_cast<long>(batch.skipped.size());
+    const sys::NativeFile fd = set_->Descriptor(SetFile::Skipped);
+    if (fd == sys::kNoFile || !ops_.Allows(FileOp::Write, set_->Name(SetFile::Skipped)) ||
+        !sys::WriteFully(fd, skippedText_.data(), skippedText_.size(), skippedOffset_)) {
+        return false;
+    }
+    skippedOffset_ += skippedText_.size();
+    return true;
+}
+
 bool Conversion::WritePoint(const Batch& batch, std::size_t r) {
     point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
     point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
@@ -1347,6 +1445,9 @@ ParseResult Conversion::ConvertLines() {
         }
         if (!stopped) {
             MergeOddCells(batch->odd);
+            if (!batch->skipped.empty() && !verdict_.Decided() && !WriteSkipped(*batch)) {
+                Fail(msg::kCannotWrite);
+            }
         }
         if (end.stopLine != 0 && !stopped) {
             stop_ = end;

@@ -7,7 +7,8 @@
 namespace varnoke {
 namespace {
 
-constexpr const char* kExtensions[kSetFileCount] = {".shp", ".shx", ".dbf", ".cpg", ".prj", ".LOG"};
+constexpr const char* kExtensions[kSetFileCount] = {".shp", ".shx", ".dbf",        ".cpg",
+                                                    ".prj", ".LOG", ".skipped.txt"};
 
 // Six letters or digits, different for every call.
 std::string RandomSuffix() {
@@ -167,7 +168,7 @@ OutputSet::Publication OutputSet::PublishSet() {
     if (const sys::Error error = TakeName(SetFile::Dbf, false); error != sys::Error::None) {
         return failed(error);
     }
-    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Prj}) {
+    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Prj, SetFile::Skipped}) {
         if (Has(file)) {
             if (const sys::Error error = TakeName(file, true); error != sys::Error::None) {
                 // Only the .dbf and .shp names are taken without replacing.

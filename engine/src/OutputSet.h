@@ -24,8 +24,10 @@
 
 namespace varnoke {
 
-enum class SetFile { Shp, Shx, Dbf, Cpg, Prj, Log };
-inline constexpr int kSetFileCount = 6;
+// Skipped: the lines a run left out (BadLines::Skip), published with the
+// set and replaced like the .shx.
+enum class SetFile { Shp, Shx, Dbf, Cpg, Prj, Log, Skipped };
+inline constexpr int kSetFileCount = 7;
 
 class OutputSet {
 public:
@@ -36,7 +38,7 @@ public:
     OutputSet& operator=(const OutputSet&) = delete;
 
     // The name `file` is published under: base + ".shp", ".shx", ".dbf",
-    // ".cpg", ".prj" or ".LOG".
+    // ".cpg", ".prj", ".LOG" or ".skipped.txt".
     const std::string& Name(SetFile file) const { return names_[Index(file)]; }
     // The file the shapefile library means by `path`: one of the four names
     // it forms from the base (.shp, .shx, .dbf, .cpg). None for any other.

@@ -281,6 +281,19 @@ struct RunTimings {
     std::vector<ThreadTiming> threads; // the calling thread first
 };
 
+// What a run does with a data line that is not a whole point.
+enum class BadLines {
+    // The line stops the run (RunOutcome::Stopped).
+    Stop,
+    // The line is left out and the run goes on: a line whose number of
+    // cells is not the header's, whose X or Y is empty or not a finite
+    // number, and one whose X or Y is not a plain number (which Stop reads
+    // as what it shows). A quoted cell that is never closed still stops the
+    // run. Each line left out is written to the set's <base>.skipped.txt:
+    // its number, TAB, the reason, TAB, its first line as read.
+    Skip,
+};
+
 struct RunOptions {
     // Called after each block of input has been converted, and once at the
     // end. Without it the run does no progress work at all.
@@ -310,6 +323,7 @@ struct RunOptions {
     // anything is named (see FoundFormat); `format`'s empty cells and quotes,
     // where set, are fixed.
     bool findFormat = false;
+    BadLines badLines = BadLines::Stop;
     // An existing set of the same base is replaced, once the run has a set
     // to publish (completed or stopped); a run that does not leaves it as
     // it was.
@@ -383,6 +397,10 @@ struct RunResult {
     // Stopped: why the line stopped the run, to be shown after
     // StoppedMessage: "Line 2 has 4 values where the header has 5.".
     std::string stopReason;
+    // BadLines::Skip: the lines left out (their note is among `notes`), and
+    // the file that lists them.
+    long skippedLines = 0;
+    std::string skippedPath;
     // Completed and Stopped, with RunOptions::findFormat: the reading found
     // (its note is among `notes`).
     std::optional<FoundFormat> found;
