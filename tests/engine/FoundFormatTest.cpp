@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Files.h"
 #include "TempDir.h"
 
 namespace varnoke::test {
@@ -194,6 +195,42 @@ TEST_F(TempDirTest, TheRunReadsTheTableAsFound) {
     ASSERT_FALSE(result.notes.empty());
     EXPECT_EQ(result.notes.front(), FoundFormatNote(*info.found));
     EXPECT_TRUE(result.hints.empty());
+}
+
+// Lines left out of a table of many batches, on as many threads as the run
+// takes, and through the run's new beginning where a late value shows the
+// decimal comma: each once, in the table's order.
+TEST_F(TempDirTest, LinesLeftOutAreListedOnceInTheTablesOrder) {
+    std::string table = "NAME\tEAST\tNORTH\tDEPTH\n";
+    std::string expected;
+    long points = 0;
+    constexpr int kLines = 200000;
+    for (int i = 0; i < kLines; ++i) {
+        const long line = i + 2;
+        if (i % 997 == 0) {
+            table += "bad\t1\n";
+            expected += std::to_string(line) + "\thas 2 values where the header has 4\tbad\t1\n";
+        } else {
+            table += "p\t" + std::to_string(i) + "\t2\t3\n";
+            ++points;
+        }
+    }
+    table += "late\t1\t2\t2,5\n"; // the decimal comma, past the table's start
+    ++points;
+    RunOptions options;
+    options.badLines = BadLines::Skip;
+    const RunResult result = RunConversion(
+        {.output = Path("out.shp"),
+         .input = Write("in.txt", table),
+         .fields = MakeFields({{"NAME", "S"}, {"EAST", "X"}, {"NORTH", "Y"}, {"DEPTH", "F"}}),
+         .options = options},
+        Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Completed);
+    EXPECT_EQ(result.recordCount, points);
+    EXPECT_EQ(result.skippedLines, (kLines + 996) / 997);
+    EXPECT_EQ(result.skippedPath, Path("out.skipped.txt"));
+    EXPECT_EQ(ReadFile(Path("out.skipped.txt")), AsLogBytes(expected));
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace
