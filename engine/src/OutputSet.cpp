@@ -198,7 +198,8 @@ OutputSet::SetAside OutputSet::SetAsideOld() {
     if (folder_.Lock() != sys::Error::None) {
         return SetAside::Failed;
     }
-    for (const char* extension : {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj"}) {
+    for (const char* extension :
+         {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj", ".skipped.txt"}) {
         const std::string leaf = leaf_ + extension;
         if (aside_.empty() && (extension[1] == 'd' || extension[1] == 'D') &&
             sys::KindAt(JoinPath(folderPath_, leaf)) != sys::NameKind::None) {
@@ -242,7 +243,8 @@ void OutputSet::RemoveOld() {
 }
 
 void OutputSet::Withdraw() {
-    for (SetFile file : {SetFile::Shp, SetFile::Shx, SetFile::Dbf, SetFile::Cpg, SetFile::Prj}) {
+    for (SetFile file :
+         {SetFile::Shp, SetFile::Shx, SetFile::Dbf, SetFile::Cpg, SetFile::Prj, SetFile::Skipped}) {
         File& made = files_[Index(file)];
         if (made.published && made.fd != sys::kNoFile) {
             folder_.RemoveIfSame(made.fd, Leaf(file));

@@ -74,12 +74,12 @@ public:
 
     // Replacing an older set of the base: its files (the .shp first, so
     // that no reader pairs an old .shp with a new .dbf; then the .dbf, in
-    // both letter cases, and the .shx, .cpg and .prj) are renamed aside
-    // under hidden names before the set is published, and removed once it
-    // is. A .dbf without a .shp is a set that another run is publishing
-    // (it names the .shp last): that is not replaced. Runs that replace a
-    // set in one folder do so one at a time, from here to RestoreOld or
-    // RemoveOld.
+    // both letter cases, and the .shx, .cpg, .prj and .skipped.txt) are
+    // renamed aside under hidden names before the set is published, and
+    // removed once it is. A .dbf without a .shp is a set that another run
+    // is publishing (it names the .shp last): that is not replaced. Runs
+    // that replace a set in one folder do so one at a time, from here to
+    // RestoreOld or RemoveOld.
     enum class SetAside {
         Done,
         Taken,  // a .dbf without a .shp: nothing was set aside

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, BadLinesTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The list of the lines left out is one of the set's files: replaced with
-// the set, as the LOG is.
+// the set, and gone with it.
 TEST_F(ConvertTest, TheListOfLinesLeftOutIsReplacedWithTheSet) {
     Write("old.txt", "NAME\tEAST\tNORTH\nA\t1\nB\t2\t3\n");
     Write("new.txt", "NAME\tEAST\tNORTH\nC\t4\t5\n");
@@ -177,6 +177,13 @@ TEST_F(ConvertTest, TheListOfLinesLeftOutIsReplacedWithTheSet) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(ReadFile(Path("out.skipped.txt")), "");
     EXPECT_EQ(ReadFile(Path("out.LOG")), LogLine("Record Count: 1"));
+    // A run that leaves nothing out replaces the set without a list: the
+    // old one goes with the old set.
+    const ProcessResult plain =
+        Run({"--overwrite", "-x", "EAST", "-y", "NORTH", "new.txt", "out.shp"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"old.txt", "new.txt", "out.shp", "out.shx",
+                                                "out.dbf", "out.cpg", "out.LOG"}));
 }
 
 TEST_F(ConvertTest, TheStopModeIsTodays) {
