@@ -1,5 +1,6 @@
 #include "TableShape.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -145,14 +146,23 @@ bool FindFormat(LineReader& reader, const TableFormat& fixed, FoundFormat& found
         readings.emplace_back(FormatFor(separator));
     }
     Reading& plain = readings[0];
-    bool othersChecked = false;
-    std::string_view line;
-    while (reader.Next(line)) {
-        for (Reading& reading : readings) {
-            reading.Feed(line);
+    Reading& spreadsheet = readings[1];
+    // Each line to the readings of one pass, and their ends.
+    const auto pass = [&reader](auto&& feed) {
+        std::string_view line;
+        while (reader.Next(line)) {
+            feed(line);
         }
-        // The other separators count where the plain header is one column
-        // whose name holds them.
+        return !reader.Failed();
+    };
+    // First the plain reading and those of the other separators, which
+    // count where the plain header is one column whose name holds them.
+    bool othersChecked = false;
+    const bool read = pass([&](std::string_view line) {
+        plain.Feed(line);
+        for (std::size_t k = 2; k < readings.size(); ++k) {
+            readings[k].Feed(line);
+        }
         if (!othersChecked && plain.HeaderRead()) {
             othersChecked = true;
             const std::vector<std::string>& names = plain.HeaderCells();
@@ -163,12 +173,25 @@ bool FindFormat(LineReader& reader, const TableFormat& fixed, FoundFormat& found
                 }
             }
         }
-    }
-    if (reader.Failed()) {
+    });
+    if (!read) {
         return false;
     }
     for (Reading& reading : readings) {
         reading.End();
+    }
+    // The spreadsheets' reading only where none of those is whole: the
+    // table is read once more.
+    const bool anotherWhole = std::any_of(readings.begin() + 2, readings.end(),
+                                          [](const Reading& r) { return r.Active() && r.Whole(); });
+    if (spreadsheet.Active() && (plain.Whole() || anotherWhole)) {
+        spreadsheet.Drop();
+    }
+    if (spreadsheet.Active()) {
+        if (!reader.Rewind() || !pass([&](std::string_view line) { spreadsheet.Feed(line); })) {
+            return false;
+        }
+        spreadsheet.End();
     }
 
     const Reading* chosen = &plain;
