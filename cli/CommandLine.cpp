@@ -167,6 +167,17 @@ std::optional<Separator> SeparatorNamed(const std::string& name) {
     return std::nullopt;
 }
 
+// What --bad-lines `name` asks for.
+std::optional<BadLines> BadLinesNamed(const std::string& name) {
+    if (name == "stop") {
+        return BadLines::Stop;
+    }
+    if (name == "skip") {
+        return BadLines::Skip;
+    }
+    return std::nullopt;
+}
+
 CommandLine Wrong(std::string what) {
     CommandLine wrong;
     wrong.text = std::move(what);
@@ -189,6 +200,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::optional<std::string> separator;
     bool emptyCells = false;
     bool quotes = false;
+    std::optional<std::string> badLines;
 
     CLI::App app{kDescription, kProgram};
     // Options are written -x and --x everywhere: a path that starts with '/'
@@ -220,13 +232,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->type_name("CRS");
     app.add_option("--separator", separator,
                    "the character between cells: , ; | or TAB (the default), also named comma, "
-                   "semicolon, pipe or tab; one other than TAB brings --empty-cells and --quotes")
+                   "semicolon, pipe or tab; one other than TAB brings --empty-cells and --quotes; "
+                   "auto finds the table's separator, empty cells and quotes from the table")
         ->type_name("C");
     app.add_flag("--empty-cells", emptyCells,
                  "every separator separates: two in a row make an empty cell, stored blank");
     app.add_flag("--quotes", quotes,
                  "a cell that starts with \" runs to the matching \" (\"\" for a quote inside) "
                  "and may hold separators and line breaks; the quotes are not stored");
+    app.add_option("--bad-lines", badLines,
+                   "what a line that is not a whole point does: stop (the default) stops the "
+                   "conversion there; skip leaves the line out, lists it in OUTPUT's "
+                   ".skipped.txt and goes on (--skip leaves out a column)")
+        ->type_name("MODE");
     app.add_flag("--overwrite", options.overwrite,
                  "replace an existing set of OUTPUT's name, once the conversion has one to "
                  "write (completed or stopped)");
@@ -272,13 +290,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
         }
     }
-    if (separator) {
+    if (separator && *separator == "auto") {
+        options.findFormat = true;
+    } else if (separator) {
         const std::optional<Separator> named = SeparatorNamed(*separator);
         if (!named) {
             return Wrong("--separator " + *separator +
-                         ": give , ; | or TAB, or comma, semicolon, pipe or tab");
+                         ": give , ; | or TAB, or comma, semicolon, pipe or tab, or auto");
         }
         options.format = FormatFor(*named);
+    }
+    if (badLines) {
+        const std::optional<BadLines> named = BadLinesNamed(*badLines);
+        if (!named) {
+            return Wrong("--bad-lines " + *badLines + ": give stop or skip");
+        }
+        options.badLines = *named;
     }
     options.format.emptyCells = options.format.emptyCells || emptyCells;
     options.format.quotes = options.format.quotes || quotes;
@@ -288,7 +315,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     const bool hasOutput = outputOption->count() > 0;
     if (list && (hasOutput || !options.columns.empty() || decimalComma || decimalPoint ||
-                 options.crs || options.keepXY || options.overwrite)) {
+                 options.crs || options.keepXY || options.overwrite || badLines)) {
         return Wrong("--list takes INPUT alone");
     }
     if (!list && !hasOutput) {

@@ -33,9 +33,12 @@ struct ConvertOptions {
     DecimalChoice decimal = DecimalChoice::ByTable;
     // How the lines divide into cells: --separator, --empty-cells, --quotes.
     TableFormat format;
-    bool keepXY = false;    // --keep-xy
-    bool overwrite = false; // --overwrite
-    bool quiet = false;     // no progress display
+    // --separator auto: the rest of the format is found from the table.
+    bool findFormat = false;
+    BadLines badLines = BadLines::Stop; // --bad-lines
+    bool keepXY = false;                // --keep-xy
+    bool overwrite = false;             // --overwrite
+    bool quiet = false;                 // no progress display
 };
 
 struct CommandLine {

@@ -57,7 +57,68 @@ TextOptions TextOptionsOf(const ConvertOptions& options) {
 bool LoadHeader(const ConvertOptions& options, MessageSink& messages, FieldList& fields,
                 TableInfo& table) {
     return LoadFieldsFromHeader(options.input, fields, messages.AsUserMessage(), &table,
-                                TextOptionsOf(options), options.format);
+                                TextOptionsOf(options), options.format, options.findFormat);
+}
+
+// A separator by the name --separator takes, which every shell passes as it
+// is.
+const char* SeparatorName(Separator separator) {
+    switch (separator) {
+    case Separator::Tab:
+        return "tab";
+    case Separator::Comma:
+        return "comma";
+    case Separator::Semicolon:
+        return "semicolon";
+    case Separator::Pipe:
+        return "pipe";
+    }
+    return "tab";
+}
+
+const char* SeparatorPlural(Separator separator) {
+    switch (separator) {
+    case Separator::Tab:
+        return "TABs";
+    case Separator::Comma:
+        return "commas";
+    case Separator::Semicolon:
+        return "semicolons";
+    case Separator::Pipe:
+        return "pipes";
+    }
+    return "TABs";
+}
+
+// The options that read a table whose only column's name holds `separator`.
+std::string SeparatorOptions(Separator separator, bool findFormat) {
+    const std::string named = std::string("--separator ") + SeparatorName(separator);
+    return findFormat ? named : "--separator auto or " + named;
+}
+
+// A hint of the engine's in this program's words, naming its options.
+std::string HintText(const Hint& hint, const Names& names, bool findFormat) {
+    switch (hint.kind) {
+    case HintKind::EmptyCells:
+        return "Two TABs in a row count as one; varnoke-convert --empty-cells reads them as an "
+               "empty cell.";
+    case HintKind::Quotes:
+        return "varnoke-convert --quotes reads such cells without their quotes.";
+    case HintKind::Separator:
+        return "The header has one column, \"" + (names.empty() ? std::string() : names[0]) +
+               "\": where the cells are separated by " + SeparatorPlural(hint.separator) +
+               ", varnoke-convert " + SeparatorOptions(hint.separator, findFormat) + " reads them.";
+    }
+    return {};
+}
+
+void ShowHints(const RunResult& result, HintKind kind, const Names& names, bool findFormat,
+               MessageSink& messages) {
+    for (const Hint& hint : result.hints) {
+        if (hint.kind == kind) {
+            messages.Show(HintText(hint, names, findFormat));
+        }
+    }
 }
 
 // A table whose legacy code page could not be told keeps its bytes and gets
@@ -93,6 +154,10 @@ int ListColumns(const ConvertOptions& options, std::ostream& out, MessageSink& m
         return kExitFailed;
     }
     const Names names = DisplayNames(fields, table);
+    // The reading found, on standard error: standard output is the list.
+    if (table.found) {
+        messages.Show(FoundFormatNote(*table.found));
+    }
     for (std::size_t i = 0; i < names.size(); ++i) {
         out << i + 1 << '\t' << names[i] << '\n';
     }
@@ -139,13 +204,23 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     const Names names = DisplayNames(loaded, table);
     const ColumnResolution columns = ResolveColumns(loaded, names, options.columns);
     if (!columns.ok) {
-        messages.UsageError(columns.error);
+        std::string error = columns.error;
+        for (const Hint& hint : table.hints) {
+            if (hint.kind == HintKind::Separator) {
+                error += "; where the cells are separated by " +
+                         std::string(SeparatorPlural(hint.separator)) + ", " +
+                         SeparatorOptions(hint.separator, options.findFormat) + " reads them";
+            }
+        }
+        messages.UsageError(error);
         return kExitUsage;
     }
 
     run.text = TextOptionsOf(options);
     run.decimal = options.decimal;
     run.format = options.format;
+    run.findFormat = options.findFormat;
+    run.badLines = options.badLines;
     run.keepXY = options.keepXY;
     run.overwrite = options.overwrite;
     run.fileOps = fileOps;
@@ -198,6 +273,7 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     case RunOutcome::Stopped:
         messages.Show(StoppedMessage(result.line));
         ShowLines(result.stopReason, messages);
+        ShowHints(result, HintKind::EmptyCells, names, options.findFormat, messages);
         messages.Show(result.logPath);
         status = kExitStopped;
         break;
@@ -210,8 +286,17 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
         break;
     }
     // What the run has to say of the set it wrote, also with --quiet.
-    for (const std::string& note : result.notes) {
-        ShowLines(note, messages);
+    // The reading found comes first, with what it suggests; then a header
+    // of one column that holds another separator, the likely cause of what
+    // the other notes say.
+    std::size_t next = 0;
+    if (result.found && !result.notes.empty()) {
+        ShowLines(result.notes[next++], messages);
+        ShowHints(result, HintKind::Quotes, names, options.findFormat, messages);
+    }
+    ShowHints(result, HintKind::Separator, names, options.findFormat, messages);
+    for (; next < result.notes.size(); ++next) {
+        ShowLines(result.notes[next], messages);
     }
     if (wroteSet) {
         SuggestEncoding(result, messages);

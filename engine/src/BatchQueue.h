@@ -28,6 +28,17 @@ enum class StopKind : std::uint8_t {
     EmptyPoint,  // its X or its Y cell is empty
     Unplaceable, // its point is not finite
     OpenQuote,   // a quoted cell of it was never closed
+    // Its X or its Y is not a plain number (BadLines::Skip only; a stopping
+    // run reads such a cell as what it shows).
+    NotPlainPoint,
+};
+
+// A line a run left out (BadLines::Skip).
+struct SkippedLine {
+    long line = 0;
+    StopKind kind = StopKind::Cells;
+    std::size_t cells = 0;
+    std::string text; // its first line, as read
 };
 
 // What a parser found in the lines of one batch that ends the run's
@@ -100,6 +111,8 @@ struct Batch {
     // Per field, the odd cells of the records the batch converts; empty
     // where none has any.
     std::vector<OddCells> odd;
+    // The lines left out, in order.
+    std::vector<SkippedLine> skipped;
     // `count` table records, back to back, and the x and y of each.
     std::vector<char> records;
     std::vector<double> coordinates;

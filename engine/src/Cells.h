@@ -106,6 +106,11 @@ public:
     // The lines read so far.
     long Lines() const { return linesRead_; }
     void Restart() { linesRead_ = 0; }
+    // Records are read by `format` from now on.
+    void Use(const TableFormat& format) {
+        separator_ = SeparatorChar(format.separator);
+        quotes_ = format.quotes;
+    }
 
 private:
     LineReader& lines_;

@@ -27,6 +27,7 @@
 #include "SysInfo.h"
 #include "SysSync.h"
 #include "TableAppend.h"
+#include "TableShape.h"
 #include "TableText.h"
 #include "ThreadClock.h"
 #include "Tokens.h"
@@ -172,7 +173,9 @@ struct ParseResult {
 // table's start, and checked against the whole table once it is read.
 struct TableForm {
     TextForm text;
-    TableMarks marks; // what the numeric columns' values decide
+    TableMarks marks;                 // what the numeric columns' values decide
+    TableFormat format;               // how the lines divide into cells
+    std::optional<FoundFormat> found; // where that was found from the table
 
     bool operator==(const TableForm&) const = default;
 };
@@ -268,29 +271,40 @@ std::vector<bool> IntegerColumns(const FieldList& fields) {
     return integer;
 }
 
-// Why a line stopped a run whose header has `fieldCount` columns: the line's
-// number, what stopped it, and its first line as read.
-std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount,
-                       const TableFormat& format) {
-    const std::string number = "Line " + std::to_string(line);
-    switch (end.stopKind) {
+// What is wrong with a line of `cells` cells of a table whose header has
+// `fieldCount`: "has an empty X or Y".
+std::string LineFault(StopKind kind, std::size_t cells, std::size_t fieldCount) {
+    switch (kind) {
     case StopKind::EmptyPoint:
-        return number + " has an empty X or Y.";
+        return "has an empty X or Y";
     case StopKind::Unplaceable:
-        return number + " has an X or a Y that is not a finite number.";
+        return "has an X or a Y that is not a finite number";
+    case StopKind::NotPlainPoint:
+        return "has an X or a Y that is not a plain number";
     case StopKind::OpenQuote:
-        return number + " opens a quoted cell that is never closed.";
+        return "opens a quoted cell that is never closed";
     case StopKind::Cells:
         break;
     }
-    std::string reason = number + " has " + std::to_string(end.stopCells) +
-                         " values where the header has " + std::to_string(fieldCount) + ".";
-    if (IsPlainTabs(format) && end.stopCells < fieldCount &&
-        end.stopText.find("\t\t") != std::string::npos) {
-        reason += "\nTwo TABs in a row count as one; varnoke-convert --empty-cells reads them as "
-                  "an empty cell.";
-    }
-    return reason;
+    return "has " + std::to_string(cells) + " values where the header has " +
+           std::to_string(fieldCount);
+}
+
+// Why a line stopped a run whose header has `fieldCount` columns: the line's
+// number and what stopped it.
+std::string StopReason(long line, const BatchEnd& end, std::size_t fieldCount) {
+    return "Line " + std::to_string(line) + " " +
+           LineFault(end.stopKind, end.stopCells, fieldCount) + ".";
+}
+
+// The most lines left out that a run's note names.
+constexpr std::size_t kNamedSkips = 10;
+
+// True where a line stopped with too few values because two TABs in a row
+// counted as one.
+bool StoppedAtTwoTabs(const BatchEnd& end, std::size_t fieldCount, const TableFormat& format) {
+    return IsPlainTabs(format) && end.stopKind == StopKind::Cells && end.stopCells < fieldCount &&
+           end.stopText.find("\t\t") != std::string::npos;
 }
 
 // The columns of the set's table: the attribute fields, and with `keepXY`
@@ -364,6 +378,12 @@ private:
         }
     }
     bool PlanColumns(const TableForm& form);
+    // The lines are divided into cells as `format` says from now on.
+    void UseFormat(const TableFormat& format) {
+        format_ = format;
+        plainTabs_ = IsPlainTabs(format_);
+        records_.Use(format_);
+    }
     TableForm LookAtStart();
     bool DecideTable(bool wholeTable, TableForm& form);
     TableForm Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const;
@@ -426,6 +446,19 @@ private:
     template <bool kEmptyCells>
     bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
                       double* point, bool& plain) const;
+    // False when the X or the Y cell of the line FormatRecord read last is
+    // not a plain number (a coordinate in degrees, minutes and seconds is
+    // one, read as such).
+    static bool PointPlain(const ParserState& state) {
+        for (const std::size_t i : state.numeric) {
+            const FieldRole role = state.plans[i].role;
+            if ((role == FieldRole::X || role == FieldRole::Y) && !state.seen[i].plain &&
+                !state.seen[i].degrees) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Counts a numeric column's cell that is not a plain number, in `kind`.
     static void NoteOddCell(Batch& batch, std::size_t field, CellSample OddCells::*kind,
                             std::string_view cell, long line) {
@@ -437,6 +470,8 @@ private:
     // `ascii`: the line is known to be all ASCII.
     TextFault CheckText(std::string_view line, bool ascii) const;
     bool WriteRecords(const Batch& batch, bool points);
+    // Adds the lines `batch` left out to the set's list of them.
+    bool WriteSkipped(const Batch& batch);
     bool WritePoint(const Batch& batch, std::size_t r);
     void WritePoints(BatchQueue& queue);
     bool Cancelled() const {
@@ -466,8 +501,9 @@ private:
     HookScope scope_;
     Verdict verdict_;
     LineReader input_;
-    RecordReader records_{input_, options_.format};
-    const bool plainTabs_ = IsPlainTabs(options_.format);
+    TableFormat format_ = options_.format; // as the current attempt reads the table
+    RecordReader records_{input_, format_};
+    bool plainTabs_ = IsPlainTabs(format_);
     std::optional<OutputSet> set_;
     std::string base_;
     SHPHandle shapes_ = nullptr;
@@ -486,6 +522,14 @@ private:
     std::vector<MarkTally> tallies_; // what the whole table showed, per field
     NumberSymbols symbols_;          // of the table's character set, as read
     std::vector<std::string> notes_;
+    std::vector<Hint> hints_;
+    // BadLines::Skip: the lines left out, the first of them, and where the
+    // next one goes in the set's list.
+    const bool skipBad_ = options_.badLines == BadLines::Skip;
+    long skippedCount_ = 0;
+    std::vector<SkippedLine> firstSkipped_;
+    std::uint64_t skippedOffset_ = 0;
+    std::string skippedText_;
     TableForm form_; // as the current attempt reads the table
     TableDecoder decoder_;
     std::atomic<std::uint64_t> bytesRead_{0};
@@ -516,7 +560,10 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     case RunOutcome::Stopped:
         result.line = stoppedLine_;
         result.mixedColumns = mixed_;
-        result.stopReason = StopReason(stoppedLine_, stop_, fields_.size(), options_.format);
+        result.stopReason = StopReason(stoppedLine_, stop_, fields_.size());
+        if (StoppedAtTwoTabs(stop_, fields_.size(), format_)) {
+            result.hints.push_back({HintKind::EmptyCells});
+        }
         break;
     case RunOutcome::Cancelled:
     case RunOutcome::Failed:
@@ -529,9 +576,16 @@ RunResult Conversion::Run(const std::string& outputPath, const std::string& inpu
     case RunOutcome::Declined:
         break;
     }
+    if ((result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) &&
+        skipBad_) {
+        result.skippedLines = skippedCount_;
+        result.skippedPath = set_->Name(SetFile::Skipped);
+    }
     if (result.outcome == RunOutcome::Completed || result.outcome == RunOutcome::Stopped) {
         AddNotes();
         result.notes = notes_;
+        result.found = form_.found;
+        result.hints.insert(result.hints.end(), hints_.begin(), hints_.end());
         const TextForm& text = form_.text;
         result.charset.name = text.sure ? text.charset.name : std::string();
         result.charset.cpg = text.charset.cpg;
@@ -599,9 +653,13 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
                                      settled.text.charset.convert ? &decoder_ : nullptr});
             records_.Restart();
             recordCount_ = 0;
+            skippedCount_ = 0;
+            firstSkipped_.clear();
+            skippedOffset_ = 0;
             stoppedLine_ = 0;
             errorLine_.clear();
             form_ = std::move(settled);
+            UseFormat(form_.format);
         }
     }
     Finish();
@@ -612,6 +670,18 @@ bool Conversion::DecideTable(bool wholeTable, TableForm& form) {
     switch (decision.verdict) {
     case TextDecision::Verdict::Text:
         form.text = decision.form;
+        form.format = options_.format;
+        form.found.reset();
+        if (options_.findFormat) {
+            // The whole table, in the layout just decided, says how its
+            // lines divide into cells.
+            FoundFormat found;
+            if (!FindFormat(input_, options_.format, found) || !input_.Rewind()) {
+                return Fail(msg::kCannotRead);
+            }
+            form.format = found.format;
+            form.found = std::move(found);
+        }
         return true;
     case TextDecision::Verdict::NotText:
         return Refuse(msg::kNotText);
@@ -633,7 +703,11 @@ TableForm Conversion::LookAtStart() {
         fields_.size(), ColumnReading{options_.decimal == DecimalChoice::Comma ? DecimalMark::Comma
                                                                                : DecimalMark::Point,
                                       MarkRule::Fixed});
-    if (!DecideTable(false, form) || !Tallying()) {
+    if (!DecideTable(false, form)) {
+        return form;
+    }
+    UseFormat(form.format);
+    if (!Tallying()) {
         return form;
     }
     symbols_ = NumberSymbolsOf(form.text.charset);
@@ -654,7 +728,7 @@ TableForm Conversion::LookAtStart() {
         bool more = records_.Next(record); // the header
         while (more && input_.Position() < kLookBytes && records_.Next(record)) {
             unquoted.resize(record.text.size());
-            SplitCells(record.text, options_.format, fields_.size() + 1, tokens, unquoted.data());
+            SplitCells(record.text, format_, fields_.size() + 1, tokens, unquoted.data());
             TallyLine(tokens, record.firstLine, numeric_, nullptr, tallies);
         }
         records_.Restart();
@@ -716,8 +790,10 @@ bool Conversion::CheckNames() {
     // Publishing replaces these names; an input among them would lose its
     // name.
     const bool prj = !options_.prj.empty();
-    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Log, SetFile::Prj}) {
-        if ((file != SetFile::Prj || prj) && IsSameFile(input_, set_->Name(file))) {
+    for (SetFile file :
+         {SetFile::Shx, SetFile::Cpg, SetFile::Log, SetFile::Prj, SetFile::Skipped}) {
+        if ((file != SetFile::Prj || prj) && (file != SetFile::Skipped || skipBad_) &&
+            IsSameFile(input_, set_->Name(file))) {
             return Refuse(msg::kInputIsOutput);
         }
     }
@@ -728,7 +804,8 @@ bool Conversion::CheckNames() {
     if (!NameReplaceable(set_->Name(SetFile::Cpg))) {
         return Refuse(msg::kCannotCreateDbf);
     }
-    if (!NameReplaceable(set_->Name(SetFile::Log))) {
+    if (!NameReplaceable(set_->Name(SetFile::Log)) ||
+        (skipBad_ && !NameReplaceable(set_->Name(SetFile::Skipped)))) {
         return Refuse(msg::kCannotCreateLog);
     }
     if (prj && !NameReplaceable(set_->Name(SetFile::Prj))) {
@@ -765,21 +842,32 @@ void Conversion::AddNotes() {
     const auto shown = [&charset](std::string_view bytes) {
         return charset.convert ? std::string(bytes) : DecodeToUtf8(bytes, charset);
     };
-    // A header of one column that holds a separator of another kind is
-    // likely a table of that kind: its cause comes first.
-    if (plainTabs_ && fields_.size() == 1) {
-        const std::string& name = fields_[0].name;
-        const std::size_t mark = name.find_first_of(",;|");
-        if (mark != std::string::npos) {
-            const char separator = name[mark];
-            notes_.insert(notes_.begin(), "The header has one column, \"" + shown(name) +
-                                              "\": where the cells are separated by " +
-                                              (separator == ','   ? "commas"
-                                               : separator == ';' ? "semicolons"
-                                                                  : "pipes") +
-                                              ", varnoke-convert --separator " +
-                                              std::string(1, separator) + " reads them.");
+    // How the lines were found to divide into cells comes first; a header of
+    // one column that holds a separator of another kind is likely a table of
+    // that kind.
+    if (form_.found) {
+        notes_.insert(notes_.begin(), FoundFormatNote(*form_.found));
+        if (form_.found->quotedCells > 0) {
+            hints_.push_back({HintKind::Quotes});
         }
+    }
+    if (const std::optional<Separator> other = SeparatorInOnlyName(fields_, format_)) {
+        hints_.push_back({HintKind::Separator, *other});
+    }
+    if (skippedCount_ > 0) {
+        std::string note = (skippedCount_ == 1 ? std::string("1 line was")
+                                               : std::to_string(skippedCount_) + " lines were") +
+                           " left out, as " + set_->Name(SetFile::Skipped) + " lists:";
+        for (const SkippedLine& skipped : firstSkipped_) {
+            note += "\nLine " + std::to_string(skipped.line) + " " +
+                    LineFault(skipped.kind, skipped.cells, fields_.size()) + ".";
+        }
+        if (skippedCount_ > static_cast<long>(firstSkipped_.size())) {
+            note += "\nand " +
+                    std::to_string(skippedCount_ - static_cast<long>(firstSkipped_.size())) +
+                    " more.";
+        }
+        notes_.push_back(note);
     }
     // Names the .dbf would have stored alike, told apart.
     {
@@ -951,7 +1039,7 @@ bool Conversion::CreateSet() {
     // record (see CloseSet).
     DBFSetWriteEndOfFileChar(table_, 0);
     SetToday(table_);
-    if (set_->Make(SetFile::Log) < 0) {
+    if (set_->Make(SetFile::Log) < 0 || (skipBad_ && set_->Make(SetFile::Skipped) < 0)) {
         return Refuse(msg::kCannotCreateLog);
     }
     if (!options_.prj.empty()) {
@@ -1125,7 +1213,8 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     batch.ends.clear();
     batch.starts.clear();
     batch.odd.clear();
-    if (options_.format.quotes) {
+    batch.skipped.clear();
+    if (format_.quotes) {
         ReadRecords(source, queue, batch, maxLines);
         return true;
     }
@@ -1205,7 +1294,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
             if (state.unquoted.size() < line.size()) {
                 state.unquoted.resize(line.size());
             }
-            SplitCells(line, options_.format, fieldCount + 1, tokens, state.unquoted.data());
+            SplitCells(line, format_, fieldCount + 1, tokens, state.unquoted.data());
         }
         if (looking) {
             if (Tallying()) {
@@ -1241,6 +1330,23 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
                 stops = true;
             }
         }
+        if (skipBad_ && kind != StopKind::OpenQuote) {
+            // A point whose X or Y is not a plain number is left out too.
+            if (!stops && !plain && !PointPlain(state)) {
+                kind = StopKind::NotPlainPoint;
+                stops = true;
+            }
+            if (stops) {
+                batch.skipped.push_back(
+                    {lineNumber, kind,
+                     kind != StopKind::Cells || tokens.size() <= fieldCount
+                         ? tokens.size()
+                         : CountCells(line, format_),
+                     std::string(
+                         line.substr(0, spans ? batch.starts[k].firstLength : line.size()))});
+                continue;
+            }
+        }
         if (!stops) {
             ++batch.count;
             if (!plain) {
@@ -1261,7 +1367,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
         batch.end.stopKind = kind;
         batch.end.stopCells = kind != StopKind::Cells       ? tokens.size()
                               : tokens.size() <= fieldCount ? tokens.size()
-                                                            : CountCells(line, options_.format);
+                                                            : CountCells(line, format_);
         batch.end.stopText.assign(
             line.substr(0, spans ? batch.starts[k].firstLength : line.size()));
         std::uint64_t stopBatch = source.stopBatch.load();
@@ -1435,6 +1541,29 @@ bool Conversion::WriteRecords(const Batch& batch, bool points) {
     return true;
 }
 
+bool Conversion::WriteSkipped(const Batch& batch) {
+    skippedText_.clear();
+    for (const SkippedLine& skipped : batch.skipped) {
+        if (firstSkipped_.size() < kNamedSkips) {
+            firstSkipped_.push_back(skipped);
+        }
+        skippedText_ += std::to_string(skipped.line);
+        skippedText_ += '\t';
+        skippedText_ += LineFault(skipped.kind, skipped.cells, fields_.size());
+        skippedText_ += '\t';
+        skippedText_ += skipped.text;
+        skippedText_ += sys::kTextLineEnd;
+    }
+    skippedCount_ += static_cast<long>(batch.skipped.size());
+    const sys::NativeFile fd = set_->Descriptor(SetFile::Skipped);
+    if (fd == sys::kNoFile || !ops_.Allows(FileOp::Write, set_->Name(SetFile::Skipped)) ||
+        !sys::WriteFully(fd, skippedText_.data(), skippedText_.size(), skippedOffset_)) {
+        return false;
+    }
+    skippedOffset_ += skippedText_.size();
+    return true;
+}
+
 bool Conversion::WritePoint(const Batch& batch, std::size_t r) {
     point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
     point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
@@ -1516,6 +1645,9 @@ ParseResult Conversion::ConvertLines() {
         }
         if (!stopped) {
             MergeOddCells(batch->odd);
+            if (!batch->skipped.empty() && !verdict_.Decided() && !WriteSkipped(*batch)) {
+                Fail(msg::kCannotWrite);
+            }
         }
         if (end.stopLine != 0 && !stopped) {
             stop_ = end;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include <varnoke/values.h>
 
 #include "Cells.h"
 #include "Charset.h"
 #include "LineReader.h"
+#include "TableShape.h"
 #include "TableText.h"
 #include "Tokens.h"
 
@@ -16,8 +18,8 @@ namespace varnoke {
 namespace {
 
 // The header's names in `loaded`; otherwise the message that says why not.
-const char* ReadHeader(const std::string& path, const TextOptions& text, const TableFormat& format,
-                       FieldList& loaded, TableInfo* info) {
+const char* ReadHeader(const std::string& path, const TextOptions& text, TableFormat format,
+                       bool findFormat, FieldList& loaded, TableInfo* info) {
     LineReader reader;
     if (!reader.Open(path, DefaultFileOps())) {
         return msg::kHeaderNotFound;
@@ -47,7 +49,18 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, const T
         // names that follow them.
         decoder.Use(charset, InvalidBytes::Substitute);
     }
-    reader.Rewind(TextLayout{decision.form.lineEnd, charset.convert ? &decoder : nullptr});
+    const TextLayout layout{decision.form.lineEnd, charset.convert ? &decoder : nullptr};
+    reader.Rewind(layout);
+    // The reading is found as the run will find it, from the whole table.
+    std::optional<FoundFormat> found;
+    if (findFormat) {
+        found.emplace();
+        if (!FindFormat(reader, format, *found)) {
+            return msg::kHeaderNotFound;
+        }
+        format = found->format;
+        reader.Rewind(layout);
+    }
     const auto add = [&loaded](std::string_view name) {
         loaded.push_back(FieldInfo{std::string(name), true, false, false, FieldKind::String});
         return true;
@@ -69,8 +82,20 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, const T
             }
         }
     }
+    if (found) {
+        for (const std::size_t i : found->unnamed) {
+            if (i < loaded.size()) {
+                loaded[i].name = UnnamedFieldName(i);
+            }
+        }
+    }
     if (info != nullptr) {
         info->identity = reader.Identity();
+        info->found = found;
+        info->hints.clear();
+        if (const std::optional<Separator> other = SeparatorInOnlyName(loaded, format)) {
+            info->hints.push_back({HintKind::Separator, *other});
+        }
         // A set that is not known shows by its likeliest guess.
         std::string shown = charset.name;
         if (shown.empty() && charset.decoding == Decoding::Table) {
@@ -86,11 +111,12 @@ const char* ReadHeader(const std::string& path, const TextOptions& text, const T
 } // namespace
 
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
-                          TableInfo* info, const TextOptions& text, const TableFormat& format) {
+                          TableInfo* info, const TextOptions& text, const TableFormat& format,
+                          bool findFormat) {
     FieldList loaded;
     const char* refusal = nullptr;
     try {
-        refusal = ReadHeader(path, text, format, loaded, info);
+        refusal = ReadHeader(path, text, format, findFormat, loaded, info);
     } catch (const std::bad_alloc&) {
         refusal = msg::kNoMemory;
     }

@@ -7,7 +7,8 @@
 namespace varnoke {
 namespace {
 
-constexpr const char* kExtensions[kSetFileCount] = {".shp", ".shx", ".dbf", ".cpg", ".prj", ".LOG"};
+constexpr const char* kExtensions[kSetFileCount] = {".shp", ".shx", ".dbf",        ".cpg",
+                                                    ".prj", ".LOG", ".skipped.txt"};
 
 // Six letters or digits, different for every call.
 std::string RandomSuffix() {
@@ -170,7 +171,7 @@ OutputSet::Publication OutputSet::PublishSet() {
     if (const sys::Error error = TakeName(SetFile::Dbf, false); error != sys::Error::None) {
         return failed(error);
     }
-    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Prj}) {
+    for (SetFile file : {SetFile::Shx, SetFile::Cpg, SetFile::Prj, SetFile::Skipped}) {
         if (Has(file)) {
             if (const sys::Error error = TakeName(file, true); error != sys::Error::None) {
                 // Only the .dbf and .shp names are taken without replacing.
@@ -226,7 +227,8 @@ OutputSet::SetAside OutputSet::SetAsideOld() {
     if (folder_.Lock() != sys::Error::None) {
         return SetAside::Failed;
     }
-    for (const char* extension : {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj"}) {
+    for (const char* extension :
+         {".shp", ".SHP", ".dbf", ".DBF", ".shx", ".cpg", ".prj", ".skipped.txt"}) {
         const std::string leaf = leaf_ + extension;
         if (aside_.empty() && (extension[1] == 'd' || extension[1] == 'D') &&
             sys::KindAt(JoinPath(folderPath_, leaf)) != sys::NameKind::None) {
@@ -270,7 +272,8 @@ void OutputSet::RemoveOld() {
 }
 
 void OutputSet::Withdraw() {
-    for (SetFile file : {SetFile::Shp, SetFile::Shx, SetFile::Dbf, SetFile::Cpg, SetFile::Prj}) {
+    for (SetFile file :
+         {SetFile::Shp, SetFile::Shx, SetFile::Dbf, SetFile::Cpg, SetFile::Prj, SetFile::Skipped}) {
         File& made = files_[Index(file)];
         if (made.published && made.fd != sys::kNoFile) {
             folder_.RemoveIfSame(made.fd, Leaf(file));

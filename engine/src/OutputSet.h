@@ -30,8 +30,10 @@
 
 namespace varnoke {
 
-enum class SetFile { Shp, Shx, Dbf, Cpg, Prj, Log };
-inline constexpr int kSetFileCount = 6;
+// Skipped: the lines a run left out (BadLines::Skip), published with the
+// set and replaced like the .shx.
+enum class SetFile { Shp, Shx, Dbf, Cpg, Prj, Log, Skipped };
+inline constexpr int kSetFileCount = 7;
 
 class OutputSet {
 public:
@@ -42,7 +44,7 @@ public:
     OutputSet& operator=(const OutputSet&) = delete;
 
     // The name `file` is published under: base + ".shp", ".shx", ".dbf",
-    // ".cpg", ".prj" or ".LOG".
+    // ".cpg", ".prj", ".LOG" or ".skipped.txt".
     const std::string& Name(SetFile file) const { return names_[Index(file)]; }
     // The file the shapefile library means by `path`: one of the four names
     // it forms from the base (.shp, .shx, .dbf, .cpg). None for any other.
@@ -89,12 +91,12 @@ public:
 
     // Replacing an older set of the base: its files (the .shp first, so
     // that no reader pairs an old .shp with a new .dbf; then the .dbf, in
-    // both letter cases, and the .shx, .cpg and .prj) are renamed aside
-    // under hidden names before the set is published, and removed once it
-    // is. A .dbf without a .shp is a set that another run is publishing
-    // (it names the .shp last): that is not replaced. Runs that replace a
-    // set in one folder do so one at a time, from here to RestoreOld or
-    // RemoveOld.
+    // both letter cases, and the .shx, .cpg, .prj and .skipped.txt) are
+    // renamed aside under hidden names before the set is published, and
+    // removed once it is. A .dbf without a .shp is a set that another run
+    // is publishing (it names the .shp last): that is not replaced. Runs
+    // that replace a set in one folder do so one at a time, from here to
+    // RestoreOld or RemoveOld.
     enum class SetAside {
         Done,
         Taken,  // a .dbf without a .shp: nothing was set aside

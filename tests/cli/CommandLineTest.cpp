@@ -137,7 +137,7 @@ TEST_P(CommandLineTest, Options) {
 TEST(CommandLineRefusalTest, WrongTableOptions) {
     const std::pair<std::vector<const char*>, std::string> cases[] = {
         {{"varnoke-convert", "--separator", "tabs", "in", "out"},
-         "--separator tabs: give , ; | or TAB, or comma, semicolon, pipe or tab"},
+         "--separator tabs: give , ; | or TAB, or comma, semicolon, pipe or tab, or auto"},
         {{"varnoke-convert", "--list", "--overwrite", "in"}, "--list takes INPUT alone"},
         {{"varnoke-convert", "--list", "--keep-xy", "in"}, "--list takes INPUT alone"},
     };

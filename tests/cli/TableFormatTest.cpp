@@ -29,6 +29,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) {
 }
 
 const std::vector<std::string> kXY = {"-x", "EAST", "-y", "NORTH"};
+const std::vector<std::string> kAuto = {"--separator", "auto"};
 
 std::vector<std::string> With(std::vector<std::string> options,
                               const std::vector<std::string>& more) {
@@ -52,7 +53,7 @@ const FormatCase kCases[] = {
      {},
      0,
      "The header has one column, \"NAME,EAST,NORTH\": where the cells are separated by commas, "
-     "varnoke-convert --separator , reads them.\n"
+     "varnoke-convert --separator auto or --separator comma reads them.\n"
      "No column is marked X Coord: every point's X is 0.\n"
      "No column is marked Y Coord: every point's Y is 0.\n",
      "Record Count: 1\n",
@@ -62,7 +63,7 @@ const FormatCase kCases[] = {
      {},
      0,
      "The header has one column, \"NAME;EAST;NORTH\": where the cells are separated by "
-     "semicolons, varnoke-convert --separator ; reads them.\n"
+     "semicolons, varnoke-convert --separator auto or --separator semicolon reads them.\n"
      "No column is marked X Coord: every point's X is 0.\n"
      "No column is marked Y Coord: every point's Y is 0.\n",
      "Record Count: 1\n",
@@ -72,7 +73,7 @@ const FormatCase kCases[] = {
      {},
      0,
      "The header has one column, \"NAME|EAST|NORTH\": where the cells are separated by pipes, "
-     "varnoke-convert --separator | reads them.\n"
+     "varnoke-convert --separator auto or --separator pipe reads them.\n"
      "No column is marked X Coord: every point's X is 0.\n"
      "No column is marked Y Coord: every point's Y is 0.\n",
      "Record Count: 1\n",
@@ -204,6 +205,80 @@ const FormatCase kCases[] = {
      "Record Count: 5\n",
      {"POINT (0 5128)", "  DEPTH (Real) = -5.00000000", "  N (Integer64) = 125",
       "POINT (1234.5 -2)"}},
+    // --separator auto: each reading the table may be found in.
+    {"AutoSemicolonsWithQuotedCells",
+     "Name;EAST;NORTH\r\n\"Brunnen \"\"Alte Post\"\"\";13,5;52,1\r\n",
+     With(kAuto, kXY),
+     0,
+     "The table was read as cells separated by semicolons, with quoted cells.\n",
+     "Record Count: 1\n",
+     {"  Name (String) = Brunnen \"Alte Post\"", "POINT (13.5 52.1)"}},
+    {"AutoCommasWithQuotedSeparatorsAndLineBreaks",
+     "id,NAME,EAST,NORTH\n1,\"Mill, old\nby the river\",1,2\n2,B,3,4\n",
+     With(kAuto, kXY),
+     0,
+     "The table was read as cells separated by commas, with quoted cells.\n",
+     "Record Count: 2\n",
+     {"  NAME (String) = Mill, old\nby the river", "POINT (1 2)", "POINT (3 4)"}},
+    {"AutoEmptyCellsOfASpreadsheetsTabs",
+     "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t\n\"B\tC\"\t3\t4\t5\n",
+     With(kAuto, With(kXY, {"-f", "DEPTH"})),
+     0,
+     "The table was read as cells separated by TABs, every TAB a separator, with quoted cells.\n",
+     "Record Count: 2\n",
+     {"  DEPTH (Real) = (null)", "  NAME (String) = B\tC", "  DEPTH (Real) = 5.00000000"}},
+    {"AutoKeepsTheQuotesOfAWholeTabTable",
+     "NAME\tEAST\tNORTH\n\"Brunnen \"\"Alte Post\"\"\"\t1\t2\n",
+     With(kAuto, kXY),
+     0,
+     "The table was read as cells separated by TABs, a run of TABs one separator. 1 cell is "
+     "quoted as spreadsheets quote cells; it keeps its quotes.\n"
+     "varnoke-convert --quotes reads such cells without their quotes.\n",
+     "Record Count: 1\n",
+     {"  NAME (String) = \"Brunnen \"\"Alte Post\"\"\"", "POINT (1 2)"}},
+    {"AutoWithQuotesFixed",
+     "NAME\tEAST\tNORTH\n\"Brunnen \"\"Alte Post\"\"\"\t1\t2\n",
+     With(kAuto, With(kXY, {"--quotes"})),
+     0,
+     "The table was read as cells separated by TABs, a run of TABs one separator, with quoted "
+     "cells.\n",
+     "Record Count: 1\n",
+     {"  NAME (String) = Brunnen \"Alte Post\"", "POINT (1 2)"}},
+    {"AutoKeepsAlignedTabs",
+     "NAME\t\tEAST\tNORTH\nA\t\t1\t2\nB\t\t3\t4\n",
+     With(kAuto, kXY),
+     0,
+     "The table was read as cells separated by TABs, a run of TABs one separator.\n",
+     "Record Count: 2\n",
+     {"  NAME (String) = B", "POINT (3 4)"}},
+    {"AutoNamesAHeaderCellWithoutName",
+     "id,,EAST,NORTH\n1,a,1,2\n",
+     With(kAuto, kXY),
+     0,
+     "The table was read as cells separated by commas, with quoted cells. Header cell 2 has no "
+     "name: it is named field_2.\n",
+     "Record Count: 1\n",
+     {"  field_2 (String) = a", "POINT (1 2)"}},
+    {"AutoStopsAtALineNoReadingMakesWhole",
+     "NAME;EAST;NORTH\nA;1;2\nB;3;4\nC;5\n",
+     With(kAuto, kXY),
+     3,
+     "Conversion stopped at line 4. See the LOG file.\n"
+     "Line 4 has 2 values where the header has 3.\nout.LOG\n"
+     "The table was read as cells separated by semicolons, with quoted cells.\n",
+     "Erorr Line: C;5\nRecord Count: -1\n",
+     {"POINT (3 4)"}},
+    {"AutoKeepsOneColumnWhereNoSeparatorReadsIt",
+     "NAME|EAST\nA|1\nB\n",
+     kAuto,
+     0,
+     "The table was read as cells separated by TABs, a run of TABs one separator.\n"
+     "The header has one column, \"NAME|EAST\": where the cells are separated by pipes, "
+     "varnoke-convert --separator pipe reads them.\n"
+     "No column is marked X Coord: every point's X is 0.\n"
+     "No column is marked Y Coord: every point's Y is 0.\n",
+     "Record Count: 2\n",
+     {"  NAME|EAST (String) = A|1"}},
 };
 
 class TableFormatTest : public ConvertTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -244,7 +319,7 @@ TEST_F(ConvertTest, AnUnknownSeparatorIsACommandLineError) {
     const ProcessResult run = Run({"--separator", ":", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "varnoke-convert: --separator :: give , ; | or TAB, or comma, semicolon, "
-                       "pipe or tab\nRun with --help for more information.\n");
+                       "pipe or tab, or auto\nRun with --help for more information.\n");
     EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
 }
 
@@ -268,6 +343,46 @@ TEST_F(ConvertTest, OverwriteReplacesTheSetOfTheRunBefore) {
     const std::string info = OgrInfo({"-al", "-q"}, "out.shp");
     EXPECT_NE(info.find("  NAME (String) = new\n  POINT (5 6)\n"), std::string::npos) << info;
     EXPECT_EQ(info.find("old"), std::string::npos) << info;
+}
+
+// A table the plain reading reads whole converts to the same bytes with
+// --separator auto as without it.
+TEST_F(ConvertTest, AutoLeavesAPlainTablesBytesAsTheyWere) {
+    Write("in.txt", "NAME\tEAST\tNORTH\n\"A\"\t1,5\t2\nB\t\t3\t4\n\nC\t5\t6\n");
+    ASSERT_EQ(Run(With(kXY, {"in.txt", "plain.shp"})).status, 0);
+    const ProcessResult found = Run(With(kAuto, With(kXY, {"in.txt", "found.shp"})));
+    ASSERT_EQ(found.status, 0) << found.err;
+    for (const char* extension : {".shp", ".shx", ".dbf", ".cpg", ".LOG"}) {
+        EXPECT_EQ(ReadFile(Path(std::string("found") + extension)),
+                  ReadFile(Path(std::string("plain") + extension)))
+            << extension;
+    }
+}
+
+TEST_F(ConvertTest, ListFindsTheReadingAndSaysItOnStandardError) {
+    Write("in.csv", "\"NAME\";\"EAST, m\";;NORTH\n\"A\";1;x;2\n");
+    const ProcessResult list = Run({"--list", "--separator", "auto", "in.csv"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\tNAME\n2\tEAST, m\n3\tfield_3\n4\tNORTH\n");
+    EXPECT_EQ(list.err, "The table was read as cells separated by semicolons, with quoted "
+                        "cells. Header cell 3 has no name: it is named field_3.\n");
+}
+
+// A column asked for by name in a header of one column that holds another
+// separator: the refusal names the options that read it, by names every
+// shell passes as they are.
+TEST_F(ConvertTest, AColumnNotFoundInAOneColumnHeaderNamesTheReading) {
+    Write("in.txt", "NAME;EAST;NORTH\nA;1;2\n");
+    const ProcessResult run = Run(With(kXY, {"in.txt", "out.shp"}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "varnoke-convert: --x EAST: no column has this name, nor is it a position from 1 to "
+              "1; the columns are 1 \"NAME;EAST;NORTH\"; where the cells are separated by "
+              "semicolons, --separator auto or --separator semicolon reads them\n"
+              "Run with --help for more information.\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+    const ProcessResult named = Run(With(kXY, {"--separator", "semicolon", "in.txt", "out.shp"}));
+    EXPECT_EQ(named.status, 0) << named.err;
 }
 
 } // namespace

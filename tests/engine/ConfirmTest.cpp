@@ -134,9 +134,9 @@ TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
                                            Recorder());
     EXPECT_EQ(result.outcome, RunOutcome::Stopped);
     EXPECT_EQ(StoppedMessage(result.line), "Conversion stopped at line 3. See the LOG file.");
-    EXPECT_EQ(result.stopReason,
-              "Line 3 has 2 values where the header has 3.\nTwo TABs in a row count as one; "
-              "varnoke-convert --empty-cells reads them as an empty cell.");
+    EXPECT_EQ(result.stopReason, "Line 3 has 2 values where the header has 3.");
+    // The reading that would read the line is a hint each front end words.
+    EXPECT_EQ(result.hints, std::vector<Hint>{{HintKind::EmptyCells}});
     EXPECT_EQ(ReadLog(Path("out.LOG")), "Erorr Line: B\t\t3\nRecord Count: -1\n");
 }
 

@@ -282,9 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                false,
                {"Conversion stopped at line 3. See the LOG file.\n"
-                "Line 3 has 2 values where the header has 3.\n"
-                "Two TABs in a row count as one; varnoke-convert --empty-cells reads them as an "
-                "empty cell."},
+                "Line 3 has 2 values where the header has 3."},
                {"normal"},
                false,
                2}),

@@ -160,6 +160,58 @@ constexpr TableFormat FormatFor(Separator separator) {
     return {separator, separator != Separator::Tab, separator != Separator::Tab};
 }
 
+// How a table's lines were found to divide into cells, where the reading is
+// found from the table itself (see RunOptions::findFormat):
+//
+// - The plain reading (TAB, a run of TABs one separator, quotes part of the
+//   cell; with the parts the caller fixes) wins where every line has the
+//   header's number of cells, two or more.
+// - Where it gives one column whose name holds `,`, `;` or `|`, the reading
+//   of that separator (FormatFor) under which every line has the header's
+//   number of cells, two or more, is taken.
+// - Where a TAB table is not whole under the plain reading, the reading of
+//   spreadsheets (every TAB a separator, quoted cells) is tried.
+// - Where no reading is whole, another than the plain one is taken only
+//   where it makes more lines whole than not, and more than the plain one.
+struct FoundFormat {
+    TableFormat format;
+    // Cells that the reading keeps with the quotes a spreadsheet writes
+    // around them (`"a ""b"" c"`): a reading with quotes would take them off.
+    long quotedCells = 0;
+    // The header's cells with no name under the reading, by position from
+    // 0: each is named field_N, N its position from 1.
+    std::vector<std::size_t> unnamed;
+
+    bool operator==(const FoundFormat&) const = default;
+};
+
+// What a found reading is said in, one note for every front end: "The table
+// was read as cells separated by semicolons, with quoted cells."
+std::string FoundFormatNote(const FoundFormat& found);
+
+// The name a header cell with no name takes: "field_3" for the third.
+std::string UnnamedFieldName(std::size_t position);
+
+// Something a front end offers the user in its own words (naming its own
+// option or control): a reading that would read the table better.
+enum class HintKind {
+    // A line stopped with too few values where two TABs in a row counted as
+    // one: the reading where every separator separates reads an empty cell.
+    EmptyCells,
+    // Cells kept the quotes spreadsheets write around them: the reading with
+    // quoted cells takes them off.
+    Quotes,
+    // The header is one column whose name holds `separator`: the reading
+    // found from the table, or that of `separator`, divides it.
+    Separator,
+};
+
+struct Hint {
+    HintKind kind = HintKind::EmptyCells;
+    Separator separator = Separator::Tab; // HintKind::Separator
+    bool operator==(const Hint&) const = default;
+};
+
 // True when `name` names a character set the engine can read.
 bool IsKnownEncoding(const std::string& name);
 
@@ -177,6 +229,10 @@ struct TableInfo {
     // back ("UTF-8", "CP949"), for showing them (they are in UTF-8 where the
     // table is converted).
     std::string namesCharset = "UTF-8";
+    // The reading the names were read by, where it was found from the table.
+    std::optional<FoundFormat> found;
+    // What the reading of the names suggests (HintKind::Separator).
+    std::vector<Hint> hints;
 };
 
 // A column name of the table as UTF-8, for showing it: bytes that are not
@@ -185,11 +241,12 @@ std::string NameForDisplay(const std::string& name, const TableInfo& table);
 
 // Reads the column names from the first line of the text file at `path` into
 // `fields`, every column an exported String, its cells read as `format`
-// says. False (after showing "TXT File is not found.") when the file cannot
-// be opened; `fields` is then unchanged.
+// says, or, with `findFormat`, as the whole table shows (see FoundFormat;
+// the parts `format` sets are fixed). False (after showing "TXT File is not
+// found.") when the file cannot be opened; `fields` is then unchanged.
 bool LoadFieldsFromHeader(const std::string& path, FieldList& fields, const UserMessage& message,
                           TableInfo* info = nullptr, const TextOptions& text = {},
-                          const TableFormat& format = {});
+                          const TableFormat& format = {}, bool findFormat = false);
 
 // How far a run has come; see RunOptions::progress.
 struct ConversionProgress {
@@ -238,6 +295,19 @@ struct RunTimings {
     std::vector<ThreadTiming> threads; // the calling thread first
 };
 
+// What a run does with a data line that is not a whole point.
+enum class BadLines {
+    // The line stops the run (RunOutcome::Stopped).
+    Stop,
+    // The line is left out and the run goes on: a line whose number of
+    // cells is not the header's, whose X or Y is empty or not a finite
+    // number, and one whose X or Y is not a plain number (which Stop reads
+    // as what it shows). A quoted cell that is never closed still stops the
+    // run. Each line left out is written to the set's <base>.skipped.txt:
+    // its number, TAB, the reason, TAB, its first line as read.
+    Skip,
+};
+
 struct RunOptions {
     // Called after each block of input has been converted, and once at the
     // end. Without it the run does no progress work at all.
@@ -263,6 +333,11 @@ struct RunOptions {
     RunTimings* timings = nullptr;
     // How the lines divide into cells (the header's too).
     TableFormat format;
+    // The lines' division into cells is found from the whole table, before
+    // anything is named (see FoundFormat); `format`'s empty cells and quotes,
+    // where set, are fixed.
+    bool findFormat = false;
+    BadLines badLines = BadLines::Stop;
     // An existing set of the same base is replaced, once the run has a set
     // to publish (completed or stopped); a run that does not leaves it as
     // it was.
@@ -334,9 +409,19 @@ struct RunResult {
     // Refused with msg::kShpExists: the file whose name the set would take.
     std::string existingFile;
     // Stopped: why the line stopped the run, to be shown after
-    // StoppedMessage: "Line 2 has 4 values where the header has 5.", and a
-    // second line where that comes of two TABs in a row.
+    // StoppedMessage: "Line 2 has 4 values where the header has 5.".
     std::string stopReason;
+    // BadLines::Skip: the lines left out (their note is among `notes`), and
+    // the file that lists them.
+    long skippedLines = 0;
+    std::string skippedPath;
+    // Completed and Stopped, with RunOptions::findFormat: the reading found
+    // (its note is among `notes`).
+    std::optional<FoundFormat> found;
+    // Completed and Stopped: readings that would read the table better, for
+    // the front end to offer in its own words (HintKind::EmptyCells follows
+    // `stopReason`).
+    std::vector<Hint> hints;
 };
 
 // What a run converts, and where to.
