@@ -109,9 +109,9 @@ TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
     Write("out.cpg", "UTF-8");
     const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
-    // Without detectors, CP1257 reads these bytes as Latin letters too.
-    const std::string likely =
-        ConvertsOnWindows() ? "CP1252, CP1250 or CP1257" : "CP1252 or CP1250";
+    // Three words are too few to be sure of; only CP1252 reads them as words
+    // (CP1250 reads "ŕ", CP1257 "ą cōtę").
+    const std::string likely = "CP1252";
     const std::string said =
         "No column is marked Y Coord: every point's Y is 0.\n"
         "The table's code page could not be told, so its bytes were kept and no .cpg was "

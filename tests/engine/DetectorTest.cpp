@@ -461,25 +461,21 @@ TEST(DetectorMeasurement, TheWholeCorpusUnderEveryLocaleByTheDetectorsOwnChecks)
     TallyCorpus(Proposals::None);
 }
 
-TEST(LegacyDetector, TheLanguageHintBreaksATieBetween949And936) {
-    // Three lines of KS X 1001 syllables read as common Chinese characters
-    // in GBK just as well.
+TEST(LegacyDetector, KoreanSyllablesThatGbkReadsAsHanAreKoreanUnderEveryLocale) {
+    // Three lines of KS X 1001 syllables that GBK reads as common Chinese
+    // characters: Korean text holds the syllables, Chinese text only some of
+    // the characters.
     const std::string bytes = EncodeFromUtf8("NAME\tEAST\tNORTH\r\n서울역\t127.1\t37.5\r\n"
                                              "부산항\t127.2\t37.6\r\n대구역\t127.3\t37.7\r\n",
                                              "windows-949");
-    const LegacyDecision none = Decide(bytes, "");
-    EXPECT_FALSE(none.sure);
-    EXPECT_NE(std::find(none.likely.begin(), none.likely.end(), "CP949"), none.likely.end());
-    EXPECT_NE(std::find(none.likely.begin(), none.likely.end(), "CP936"), none.likely.end());
-    const LegacyDecision korean = Decide(bytes, "ko");
-    EXPECT_TRUE(korean.sure);
-    EXPECT_EQ(korean.charset.name, "CP949");
-    EXPECT_EQ(korean.charset.cpg, "949");
-    const LegacyDecision chinese = Decide(bytes, "zh");
-    EXPECT_TRUE(chinese.sure);
-    EXPECT_EQ(chinese.charset.name, "CP936");
-    // A hint that fits neither changes nothing.
-    EXPECT_FALSE(Decide(bytes, "de").sure);
+    for (Proposals proposals : {Proposals::System, Proposals::None}) {
+        for (const char* hint : {"", "ko", "zh", "zh-TW", "de"}) {
+            const LegacyDecision decision = Decide(bytes, hint, false, proposals);
+            EXPECT_TRUE(decision.sure) << hint;
+            EXPECT_EQ(decision.charset.name, "CP949") << hint;
+            EXPECT_EQ(decision.charset.cpg, "949") << hint;
+        }
+    }
 }
 
 TEST(LegacyDetector, FindsTheFixturesCodePages) {
