@@ -162,8 +162,8 @@ struct LegacyDecision {
 // memory stays bounded (a capped sample of the lines with non-ASCII bytes for
 // the detectors; validity is tracked as the bytes stream past).
 //
-// The answer combines the system's detectors where there are any (uchardet
-// and ICU's on Linux) with the engine's own evidence; where their answers
+// The answer combines uchardet's proposal (on both builds) with the engine's
+// own evidence; where their answers
 // settle nothing, every code page the detector names is a candidate. Each
 // candidate is checked by validity (every byte of the whole table valid in
 // the Windows code page) and by the characters it yields (Hangul for 949,
@@ -190,10 +190,9 @@ public:
 
     void Feed(std::string_view bytes);
 
-    // Where the proposals come from: the system's detectors (ICU's and
-    // uchardet on Linux; none on Windows), or none at all, so that every
-    // code page the detector names is a candidate and its own checks alone
-    // decide (as on Windows).
+    // Where the proposals come from: uchardet (on both builds), or none at
+    // all, so that every code page the detector names is a candidate and its
+    // own checks alone decide.
     enum class Proposals { System, None };
 
     // `languageHint` as SystemLanguageHint gives it (empty: none);

@@ -1,5 +1,5 @@
-// Telling the legacy code page of a table: the system's detectors (where
-// there are any) propose, validity and the characters each proposal yields
+// Telling the legacy code page of a table: uchardet proposes; validity, the
+// characters each candidate yields and what real text bears out of its words
 // decide.
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "Charset.h"
 #include "CharsetData.h"
 #include "CharsetTables.h"
-#include "SystemCharsets.h"
+#include "Proposals.h"
 #include "WordEvidence.h"
 
 namespace varnoke {
@@ -71,29 +71,14 @@ bool IsDoubleByte(int codePage) {
            std::end(kDoubleBytePages);
 }
 
-// The detectors' answers that were measured to name the right code page
-// (the Windows superset of what they name).
+// uchardet's answers that were measured to name the right code page (the
+// Windows superset of what it names).
 int CodePageOfUchardetAnswer(std::string_view name) {
     static constexpr std::pair<std::string_view, int> kMap[] = {
         {"UHC", 949},           {"SHIFT_JIS", 932},     {"GB18030", 936},
         {"BIG5", 950},          {"WINDOWS-1252", 1252}, {"ISO-8859-1", 1252},
         {"WINDOWS-1250", 1250}, {"ISO-8859-2", 1250},   {"WINDOWS-1251", 1251},
         {"WINDOWS-1253", 1253}, {"ISO-8859-7", 1253},
-    };
-    for (const auto& [answer, codePage] : kMap) {
-        if (name == answer) {
-            return codePage;
-        }
-    }
-    return 0;
-}
-
-int CodePageOfIcuAnswer(std::string_view name) {
-    static constexpr std::pair<std::string_view, int> kMap[] = {
-        {"EUC-KR", 949},        {"Shift_JIS", 932},     {"GB18030", 936},
-        {"Big5", 950},          {"windows-1252", 1252}, {"ISO-8859-1", 1252},
-        {"windows-1250", 1250}, {"ISO-8859-2", 1250},   {"windows-1251", 1251},
-        {"windows-1253", 1253}, {"ISO-8859-7", 1253},
     };
     for (const auto& [answer, codePage] : kMap) {
         if (name == answer) {
@@ -666,7 +651,7 @@ const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answe
 }
 
 // The set of a detector's answer that names no code page we give, when it
-// still holds: a set ICU converts in which the sample is valid and yields
+// still holds: a set the build decodes in which the sample is valid and yields
 // plausible characters (EUC-JP for a table of kanji that GBK reads too).
 // A Unicode form does not: the table is not valid UTF-8 and has no mark.
 std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
@@ -858,12 +843,9 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         sample.append(s.carry.substr(0, kSampleCap - sample.size()));
     }
 
-    // What the detectors say.
-    const std::array<std::string, 2> answers = proposals == Proposals::System
-                                                   ? system_charsets::ProposeCharsets(sample)
-                                                   : std::array<std::string, 2>{};
-    const std::string& uchardetAnswer = answers[0];
-    const std::string& icuTop = answers[1];
+    // What uchardet says.
+    const std::string uchardetAnswer =
+        proposals == Proposals::System ? proposals::UchardetAnswer(sample) : std::string();
 
     // Each code page checked once: valid over the whole table, and the
     // characters it yields from the sample.
@@ -969,12 +951,9 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         return codePage;
     };
     const int fromUchardet = windowsOf(uchardetAnswer, CodePageOfUchardetAnswer(uchardetAnswer));
-    const int fromIcu = windowsOf(icuTop, CodePageOfIcuAnswer(icuTop));
     const int hinted = CodePageOfHint(languageHint);
 
-    // Where 1250 and 1252 both fit, the detectors' language models decide,
-    // but for one pair they miss: Hungarian's ő and ű read in 1252 are õ and
-    // û, which no Western language writes beside ö and ü.
+    // Whether the table's characters settle a code page.
     auto settled = [&](int codePage) {
         // A Greek letter of ISO-8859-7 that 1253 reads otherwise (Ά is B6
         // there, ¶ in 1253).
@@ -988,47 +967,27 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         return true;
     };
 
-    const std::string* const names[] = {&uchardetAnswer, &icuTop};
-    // The set of each detector's unmapped answer where it holds, found once:
-    // each costs a decoding of the whole sample.
-    struct Unmapped {
-        bool known = false;
-        std::optional<Charset> holding;
-    };
-    std::array<Unmapped, 2> unmapped;
-    auto unmappedHolding = [&](int k) -> const std::optional<Charset>& {
-        Unmapped& u = unmapped[static_cast<std::size_t>(k)];
-        if (!u.known) {
-            u.holding = HoldingSetOfUnmappedAnswer(*names[k], sample);
-            u.known = true;
+    // The set of uchardet's answer where it names no code page we give and
+    // holds, found once: it costs a decoding of the whole sample.
+    std::optional<std::optional<Charset>> unmapped;
+    auto unmappedHolding = [&]() -> const std::optional<Charset>& {
+        if (!unmapped) {
+            unmapped = fromUchardet == 0 ? HoldingSetOfUnmappedAnswer(uchardetAnswer, sample)
+                                         : std::nullopt;
         }
-        return u.holding;
+        return *unmapped;
     };
     int answer = 0;
-    if (fromUchardet != 0 && fromUchardet == fromIcu && fits(fromUchardet) &&
-        checkOf(fromUchardet).strong && settled(fromUchardet)) {
-        answer = fromUchardet; // both agree, and the bytes bear it out
-    } else {
-        // One detector's answer, when the other's does not hold, and no code
-        // page of the same structure holds either.
-        const int codePages[] = {fromUchardet, fromIcu};
-        for (int k = 0; k < 2; ++k) {
-            const int codePage = codePages[k];
-            const int other = codePages[1 - k];
-            auto otherHolds = [&] {
-                return other != 0 ? fits(other) : unmappedHolding(1 - k).has_value();
-            };
-            if (codePage != other && fits(codePage) && checkOf(codePage).strong &&
-                !rivalFits(codePage) && !otherHolds()) {
-                answer = codePage;
-                break;
-            }
-        }
+    // uchardet's answer, where the bytes bear it out and no code page of the
+    // same structure holds as well.
+    if (fits(fromUchardet) && checkOf(fromUchardet).strong && settled(fromUchardet) &&
+        !rivalFits(fromUchardet)) {
+        answer = fromUchardet;
     }
     // A double-byte answer that real text does not bear out, where it bears
     // out another of the same structure (Korean syllables that GBK reads as
     // Han characters): that one, where it fits alone.
-    if (answer == 0 && (IsDoubleByte(fromUchardet) || IsDoubleByte(fromIcu))) {
+    if (answer == 0 && IsDoubleByte(fromUchardet)) {
         std::vector<int> fitting;
         for (int codePage : kDoubleBytePages) {
             if (fits(codePage) && checkOf(codePage).strong) {
@@ -1038,9 +997,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         const bool singleByte =
             std::any_of(std::begin(kSameTextOrder), std::end(kSameTextOrder), fits) || fits(1251) ||
             fits(1253) || checkOf(kMacRoman).fits;
-        const bool unmappedHolds = (fromUchardet == 0 && unmappedHolding(0).has_value()) ||
-                                   (fromIcu == 0 && unmappedHolding(1).has_value());
-        if (fitting.size() == 1 && !singleByte && !unmappedHolds) {
+        if (fitting.size() == 1 && !singleByte) {
             answer = fitting.front();
         }
     }
@@ -1053,12 +1010,10 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
             ties.push_back(codePage);
         }
     };
-    for (int codePage : {fromUchardet, fromIcu}) {
-        if (fits(codePage)) {
-            addTie(codePage);
-            for (int rival : rivalsOf(codePage)) {
-                addTie(rival);
-            }
+    if (fits(fromUchardet)) {
+        addTie(fromUchardet);
+        for (int rival : rivalsOf(fromUchardet)) {
+            addTie(rival);
         }
     }
     // ISO-8859-2 holds the Central European letters elsewhere than 1250:
@@ -1066,7 +1021,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // plausibly, and otherwise, 1250 is not told.
     std::optional<bool> isoRival;
     auto heldByIso = [&](int codePage) {
-        if (codePage != 1250 || !(uchardetAnswer.empty() && icuTop.empty())) {
+        if (codePage != 1250 || !uchardetAnswer.empty()) {
             return false;
         }
         if (!isoRival) {
@@ -1076,24 +1031,14 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         }
         return *isoRival;
     };
-    // Where the detectors' answers settle nothing, every code page the
-    // detector names is a candidate, and the Latin ones it does not name are
-    // rivals, as without proposals (on Windows); a set a detector names that
-    // we do not give is a rival where it holds and reads the table otherwise.
-    const std::string* const unmappedNames[] = {fromUchardet == 0 ? &uchardetAnswer : nullptr,
-                                                fromIcu == 0 ? &icuTop : nullptr};
-    auto unmappedRivals = [&](int codePage) {
-        for (int k = 0; k < 2; ++k) {
-            if (unmappedNames[k] == nullptr || unmappedNames[k]->empty()) {
-                continue;
-            }
-            if (const std::optional<Charset>& holding = unmappedHolding(k);
-                holding &&
-                DecodeToUtf8(sample, *holding) != DecodeToUtf8(sample, CharsetOf(codePage))) {
-                return true;
-            }
-        }
-        return false;
+    // Where uchardet's answer settles nothing, every code page the detector
+    // names is a candidate, and the Latin ones it does not name are rivals,
+    // as without a proposal; a set uchardet names that we do not give is a
+    // rival where it holds and reads the table otherwise.
+    auto unmappedRival = [&](int codePage) {
+        const std::optional<Charset>& holding = unmappedHolding();
+        return holding &&
+               DecodeToUtf8(sample, *holding) != DecodeToUtf8(sample, CharsetOf(codePage));
     };
     if (answer == 0) {
         // The single-byte pages first, the Latin ones in the order of the
@@ -1116,7 +1061,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         std::vector<int> strong = ties;
         std::erase_if(strong, [&](int codePage) { return !checkOf(codePage).strong; });
         if (strong.size() == 1 && IsMeasured(strong.front()) && !heldByIso(strong.front()) &&
-            !unmappedRivals(strong.front())) {
+            !unmappedRival(strong.front())) {
             answer = strong.front();
         }
     }
@@ -1163,7 +1108,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
 
     // The likeliest sets for a message: what holds, what the user's language
-    // suggests, what the detectors said that is at least valid.
+    // suggests, what uchardet said that is at least valid.
     std::vector<Charset> likely;
     auto addLikely = [&](const Charset& charset) {
         if (!charset.name.empty() &&
@@ -1192,18 +1137,11 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
     addCodePage(kMacRoman, false);
     addCodePage(hinted, false);
-    for (int codePage : {fromUchardet, fromIcu}) {
-        addCodePage(codePage, true);
-    }
-    const int mapped[] = {fromUchardet, fromIcu};
-    for (int k = 0; k < 2; ++k) {
-        const std::string* name = names[k];
-        if (mapped[k] != 0) {
-            continue;
-        }
-        if (const int windows = WindowsSupersetOf(*name); windows != 0) {
+    addCodePage(fromUchardet, true);
+    if (fromUchardet == 0) {
+        if (const int windows = WindowsSupersetOf(uchardetAnswer); windows != 0) {
             addCodePage(windows, true);
-        } else if (const std::optional<Charset>& charset = unmappedHolding(k)) {
+        } else if (const std::optional<Charset>& charset = unmappedHolding()) {
             if (charset->convert || checkOf(charset->codePage).valid) {
                 addLikely(*charset);
             }

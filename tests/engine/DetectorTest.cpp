@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CharsetCorpus.h"
+#include "Proposals.h"
 
 namespace varnoke::test {
 namespace {
@@ -97,7 +98,7 @@ const std::string kShortGerman = "NAME\tEAST\tNORTH\r\nM\xFC"
 void MeasureDetector(Proposals proposals) {
     // Where there are detectors, the Western tables are found without a hint
     // too.
-    const bool detectors = proposals == Proposals::System && ReadsSystemCharsets();
+    const bool detectors = proposals == Proposals::System;
     std::ostringstream table;
     table << (detectors ? "With the system's detectors:\n" : "By the detector's own checks:\n")
           << "| Table (written in) | Locale | 3 lines | 5 lines | 50 lines | 5,000 lines |\n"
@@ -476,6 +477,29 @@ TEST(LegacyDetector, KoreanSyllablesThatGbkReadsAsHanAreKoreanUnderEveryLocale) 
             EXPECT_EQ(decision.charset.cpg, "949") << hint;
         }
     }
+}
+
+// Both builds ask the same uchardet: these are the answers Debian's
+// libuchardet gives for the whole fixture (the Windows build's is built from
+// Debian's source of the same version).
+TEST(Uchardet, GivesDebiansAnswers) {
+    const struct {
+        const char* file;
+        const char* answer;
+    } cases[] = {
+        {"cp949.txt", "UHC"},
+        {"cp932.txt", "SHIFT_JIS"},
+        {"cp1252.txt", "WINDOWS-1252"},
+        {"latvian-cp1257.txt", "ISO-8859-13"},
+        {"lithuanian-cp1257.txt", "ISO-8859-13"},
+        {"korean-hangul-cp949.txt", "GB18030"},
+        {"korean-name-cp949.txt", "UHC"},
+        {"western-places-cp1252.txt", "ISO-8859-1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(proposals::UchardetAnswer(CharsetFixture(c.file)), c.answer) << c.file;
+    }
+    EXPECT_EQ(proposals::UchardetAnswer(""), "");
 }
 
 TEST(LegacyDetector, FindsTheFixturesCodePages) {
