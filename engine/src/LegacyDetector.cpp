@@ -56,14 +56,16 @@ constexpr std::size_t kMinEvidence = 8;
 constexpr int kMacRoman = 10000;
 constexpr int kIso88592 = 28592;
 
-// The code pages the detector answers with: each measured to be found right.
+// The code pages uchardet's answers stand for: each measured to be found
+// right.
 constexpr int kDoubleBytePages[] = {932, 936, 949, 950};
 constexpr int kSingleBytePages[] = {1250, 1251, 1252, 1253};
-// The Latin code pages: 1254 and 1257, which the detector never names on
-// their own, read a Western table as well, so where one fits too the table
-// is not told (unless it reads the same in each). Where those that fit read
-// a table alike, the first of them is named, unless the locale's is among
-// them.
+// The Latin code pages: 1254 and 1257, which uchardet's answers never stand
+// for, read a Western table as well, so where one fits too the table is not
+// told (unless it reads the same in each); they are named where they alone
+// read the table's words as words of their languages. Where those that fit
+// read a table alike, the first of them is named, unless the locale's is
+// among them.
 constexpr int kSameTextOrder[] = {1252, 1250, 1257, 1254};
 
 bool IsDoubleByte(int codePage) {
@@ -117,8 +119,10 @@ int CodePageOfHint(std::string_view hint) {
     return 0;
 }
 
+// The code pages the detector names: measured to be found right.
 bool IsMeasured(int codePage) {
-    return IsDoubleByte(codePage) || codePage == kMacRoman ||
+    return IsDoubleByte(codePage) || codePage == kMacRoman || codePage == 1254 ||
+           codePage == 1257 ||
            std::find(std::begin(kSingleBytePages), std::end(kSingleBytePages), codePage) !=
                std::end(kSingleBytePages);
 }

@@ -100,6 +100,7 @@ TEST_F(CharsetOptionTest, ExportsAreLabelledAlikeUnderEveryLanguage) {
         {"korean-name-cp949.txt", "2", "3", "949", "1\tName"},
         {"korean-hangul-cp949.txt", "2", "3", "949", "1\t\xEC\x97\xAD"}, // 역
         {"western-places-cp1252.txt", "3", "4", "1252", "2\tNAME"},
+        {"latvian-cp1257.txt", "3", "4", "1257", "2\tNAME"},
     };
     const char* const languages[] = {"C",           "ko_KR.UTF-8", "ja_JP.UTF-8", "zh_CN.UTF-8",
                                      "zh_TW.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8",

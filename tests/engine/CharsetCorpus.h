@@ -40,9 +40,9 @@ struct CorpusLanguage {
 // Every language of the measurement with its code page.
 const std::vector<CorpusLanguage>& CorpusLanguages();
 
-// Tables in sets the detector does not name (Turkish 1254, Lithuanian 1257,
-// Russian in KOI8-R, Japanese in EUC-JP, ...): for each, "not sure" or the
-// right code page is the only right answer.
+// Tables in sets that uchardet's answers do not stand for (Turkish 1254,
+// Lithuanian 1257, Russian in KOI8-R, Japanese in EUC-JP, ...): for each,
+// "not sure" or the right code page is the only right answer.
 const std::vector<CorpusLanguage>& UnnamedCorpusLanguages();
 
 // How much of a line is in the language.

@@ -324,22 +324,21 @@ const ExportCase kExports[] = {
      "4\tSão Paulo Sé\t-8.61\t41.15\r\n5\tGenève Cornavin\t6.14\t46.21\r\n"
      "6\tCittà di Castello\t12.24\t43.46\r\n",
      "CP1252"},
-    // Baltic tables, in a code page the detector does not name: never 1252
-    // or 1250, whatever the locale.
+    // Baltic tables: 1257, never 1252 or 1250, whatever the locale.
     {"latvian-cp1257.txt",
      "ID\tNAME\tEAST\tNORTH\r\n1\tRīga Centrālā\t24.00\t56.90\r\n"
      "2\tDaugavpils\t24.30\t57.00\r\n3\tJēkabpils\t24.60\t57.10\r\n"
      "4\tLiepāja osta\t24.90\t57.20\r\n5\tJūrmala Dubulti\t25.20\t57.30\r\n"
      "6\tVentspils\t25.50\t57.40\r\n7\tCēsis\t25.80\t57.50\r\n"
      "8\tRēzekne\t26.10\t57.60\r\n",
-     ""},
+     "CP1257"},
     {"lithuanian-cp1257.txt",
      "ID\tNAME\tEAST\tNORTH\r\n1\tVilniaus Katedra\t23.00\t54.70\r\n"
      "2\tKaunas Laisvės alėja\t23.30\t54.80\r\n3\tKlaipėdos uostas\t23.60\t54.90\r\n"
      "4\tŠiauliai\t23.90\t55.00\r\n5\tPanevėžys\t24.20\t55.10\r\n"
      "6\tMarijampolė\t24.50\t55.20\r\n7\tUtenos ežeras\t24.80\t55.30\r\n"
      "8\tTelšiai\t25.10\t55.40\r\n",
-     ""},
+     "CP1257"},
     // Three Korean rows, whatever the header: the Korean user on a
     // Windows of another language.
     {"korean-id-cp949.txt",
