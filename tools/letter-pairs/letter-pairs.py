@@ -4,57 +4,57 @@
 For each language a Windows code page serves, the pairs of letters its words
 hold, where one of them lies outside ASCII (a word's start and end count as
 letters of their own); for Korean the Hangul syllables its text holds, for
-Chinese the Han characters. The text is the iso-codes package's: the native
-names of each country's subdivisions (iso_3166-2.json) and the translations
+Chinese the Han characters. The text is the iso-codes package's translations
 of the names of countries, languages, scripts and currencies into each
-language; and the word stems of Debian's hunspell dictionaries (their .dic
+language, and the word stems of Debian's hunspell dictionaries (their .dic
 files, not expanded by their affixes). A pair counts once it makes up a
 ten-thousandth of the language's pairs (and occurs twice at least): a
 dictionary's odd loan word does not make a misread plausible. Sorted and
 counted the same way on every run, so that the output is the same bytes for
-the same iso-codes and dictionaries.
+the same iso-codes and dictionaries. (The native names of places, which
+iso_3166-2.json holds, are left out: the detector's tests measure it on
+lists of places, and those are to be text it has not learnt from.)
 
     letter-pairs.py OUTPUT.inc [SHARE]   (default /usr/share)
 """
 import gettext
-import json
 import os
 import sys
 import unicodedata
 
-# Language: (the countries whose subdivisions bear its names, the code
-# pages that serve it). The Western languages are served by Mac Roman too.
+# Language: the code pages that serve it. The Western languages are served by
+# Mac Roman too.
 LANGUAGES = {
-    "de": ("DE AT CH LI LU", (1252,)),
-    "fr": ("FR BE MC", (1252,)),
-    "it": ("IT SM", (1252,)),
-    "es": ("ES", (1252,)),
-    "ca": ("AD", (1252,)),
-    "gl": ("", (1252,)),
-    "eu": ("", (1252,)),
-    "pt": ("PT BR", (1252,)),
-    "nl": ("NL", (1252,)),
-    "da": ("DK FO GL", (1252,)),
-    "sv": ("SE AX", (1252,)),
-    "nb": ("NO", (1252,)),
-    "nn": ("", (1252,)),
-    "is": ("IS", (1252,)),
-    "fi": ("FI", (1252,)),
-    "ga": ("IE", (1252,)),
-    "af": ("", (1252,)),
-    "cs": ("CZ", (1250,)),
-    "sk": ("SK", (1250,)),
-    "pl": ("PL", (1250,)),
-    "hu": ("HU", (1250,)),
-    "sl": ("SI", (1250,)),
-    "hr": ("HR", (1250,)),
-    "bs": ("BA", (1250,)),
-    "ro": ("RO", (1250,)),
-    "sq": ("AL", (1250,)),
-    "lt": ("LT", (1257,)),
-    "lv": ("LV", (1257,)),
-    "et": ("EE", (1257,)),
-    "tr": ("TR", (1254,)),
+    "de": (1252,),
+    "fr": (1252,),
+    "it": (1252,),
+    "es": (1252,),
+    "ca": (1252,),
+    "gl": (1252,),
+    "eu": (1252,),
+    "pt": (1252,),
+    "nl": (1252,),
+    "da": (1252,),
+    "sv": (1252,),
+    "nb": (1252,),
+    "nn": (1252,),
+    "is": (1252,),
+    "fi": (1252,),
+    "ga": (1252,),
+    "af": (1252,),
+    "cs": (1250,),
+    "sk": (1250,),
+    "pl": (1250,),
+    "hu": (1250,),
+    "sl": (1250,),
+    "hr": (1250,),
+    "bs": (1250,),
+    "ro": (1250,),
+    "sq": (1250,),
+    "lt": (1257,),
+    "lv": (1257,),
+    "et": (1257,),
+    "tr": (1254,),
 }
 # The hunspell dictionary of each language that has one in Debian 12.
 DICTIONARIES = {
@@ -139,13 +139,10 @@ def stems(share, language):
     return texts
 
 
-def texts_of(share, language, countries, subdivisions):
+def texts_of(share, language):
     texts = stems(share, language)
     for domain in DOMAINS:
         texts.extend(translations(share, language, domain))
-    for entry in subdivisions:
-        if entry["code"].split("-")[0] in countries:
-            texts.append(entry["name"])
     return texts
 
 
@@ -176,14 +173,12 @@ def characters(texts, low, high):
 def main():
     output = sys.argv[1]
     share = sys.argv[2] if len(sys.argv) > 2 else "/usr/share"
-    with open(os.path.join(share, "iso-codes", "json", "iso_3166-2.json"), encoding="utf-8") as f:
-        subdivisions = json.load(f)["3166-2"]
     out = ["// Written by tools/letter-pairs/letter-pairs.py from the iso-codes package:",
            "// do not edit. Each pair is (first << 32 | second), a word's start 1 and its",
            "// end 2, letters folded to lower case.", ""]
     entries = []
-    for language, (countries, pages) in LANGUAGES.items():
-        pairs = latin_pairs(texts_of(share, language, countries.split(), subdivisions))
+    for language, pages in LANGUAGES.items():
+        pairs = latin_pairs(texts_of(share, language))
         name = "kPairs_" + language
         out.append(f"constexpr std::uint64_t {name}[] = {{")
         least = max(MIN_COUNT, sum(pairs.values()) * MIN_SHARE)
