@@ -3,9 +3,11 @@
 #   varnoke::shapelib  shapelib
 #   varnoke::proj      PROJ (for the converter's --crs)
 #   varnoke::sqlite    SQLite (the converter reads PROJ's proj.db)
+#   varnoke::uchardet  uchardet (the character-set detector)
 #   GTest::gtest, GTest::gtest_main, CLI11::CLI11
 # On Linux they are Debian's; on Windows they are built from the sources of
-# the package named in Bundle.cmake (see WindowsDeps.cmake).
+# the package named in Bundle.cmake and uchardet from Debian's own source
+# (see WindowsDeps.cmake).
 if(VARNOKE_PLATFORM STREQUAL "win32")
     include(${CMAKE_CURRENT_LIST_DIR}/WindowsDeps.cmake)
     return()
@@ -14,6 +16,8 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(shapelib REQUIRED IMPORTED_TARGET GLOBAL shapelib)
 add_library(varnoke::shapelib ALIAS PkgConfig::shapelib)
+pkg_check_modules(uchardet REQUIRED IMPORTED_TARGET GLOBAL uchardet)
+add_library(varnoke::uchardet ALIAS PkgConfig::uchardet)
 if(VARNOKE_BUILD_CLI)
     pkg_check_modules(proj REQUIRED IMPORTED_TARGET GLOBAL proj)
     add_library(varnoke::proj ALIAS PkgConfig::proj)

@@ -103,6 +103,54 @@ target_compile_definitions(varnoke_shapelib_lib
     PRIVATE __USE_MINGW_ANSI_STDIO=1 snprintf=snprintf)
 add_library(varnoke::shapelib ALIAS varnoke_shapelib_lib)
 
+# uchardet, from Debian's own source of the version the Linux build links
+# (scripts/install-deps fetched it; Bundle.cmake pins its sha256), built by its
+# own CMake as a static library with the same compilers.
+set(VARNOKE_UCHARDET_SOURCE
+    "${cache_home}/varnoke/uchardet_${VARNOKE_UCHARDET_VERSION}.orig.tar.xz"
+    CACHE FILEPATH "The uchardet source that scripts/install-deps fetched")
+if(NOT EXISTS "${VARNOKE_UCHARDET_SOURCE}")
+    message(FATAL_ERROR "The Windows build needs uchardet ${VARNOKE_UCHARDET_VERSION}'s source "
+                        "at ${VARNOKE_UCHARDET_SOURCE}: run scripts/install-deps")
+endif()
+set(uchardet_dir ${PROJECT_BINARY_DIR}/third_party/uchardet)
+set(uchardet_stamp ${uchardet_dir}/extracted.sha256)
+set(stamped "")
+if(EXISTS ${uchardet_stamp})
+    file(READ ${uchardet_stamp} stamped)
+endif()
+if(NOT stamped STREQUAL VARNOKE_UCHARDET_SHA256)
+    file(SHA256 "${VARNOKE_UCHARDET_SOURCE}" actual)
+    if(NOT actual STREQUAL VARNOKE_UCHARDET_SHA256)
+        message(FATAL_ERROR "${VARNOKE_UCHARDET_SOURCE} is not uchardet "
+                            "${VARNOKE_UCHARDET_VERSION}: its sha256 is ${actual}, expected "
+                            "${VARNOKE_UCHARDET_SHA256}. Remove it and run scripts/install-deps.")
+    endif()
+    message(STATUS "Extracting uchardet from ${VARNOKE_UCHARDET_SOURCE}")
+    file(REMOVE_RECURSE ${uchardet_dir})
+    file(ARCHIVE_EXTRACT INPUT "${VARNOKE_UCHARDET_SOURCE}" DESTINATION ${uchardet_dir})
+    file(WRITE ${uchardet_stamp} ${VARNOKE_UCHARDET_SHA256})
+endif()
+set(VARNOKE_UCHARDET_LICENSE ${uchardet_dir}/uchardet-${VARNOKE_UCHARDET_VERSION}/COPYING)
+set(uchardet_prefix ${uchardet_dir}/installed)
+include(ExternalProject)
+ExternalProject_Add(varnoke_uchardet_build
+    SOURCE_DIR ${uchardet_dir}/uchardet-${VARNOKE_UCHARDET_VERSION}
+    BINARY_DIR ${uchardet_dir}/build
+    INSTALL_DIR ${uchardet_prefix}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
+               -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR> -DCMAKE_INSTALL_LIBDIR=lib
+               -DBUILD_SHARED_LIBS=OFF -DBUILD_BINARY=OFF "-DCMAKE_CXX_FLAGS=-w -g0"
+    BUILD_BYPRODUCTS ${uchardet_prefix}/lib/libuchardet.a
+    USES_TERMINAL_BUILD OFF)
+file(MAKE_DIRECTORY ${uchardet_prefix}/include/uchardet)
+add_library(varnoke_uchardet STATIC IMPORTED GLOBAL)
+set_target_properties(varnoke_uchardet PROPERTIES
+    IMPORTED_LOCATION ${uchardet_prefix}/lib/libuchardet.a
+    INTERFACE_INCLUDE_DIRECTORIES ${uchardet_prefix}/include/uchardet)
+add_dependencies(varnoke_uchardet varnoke_uchardet_build)
+add_library(varnoke::uchardet ALIAS varnoke_uchardet)
+
 # GoogleTest, from the sources of the build machine's libgtest-dev.
 if(VARNOKE_BUILD_TESTS)
     set(VARNOKE_GTEST_SOURCE_DIR /usr/src/googletest/googletest

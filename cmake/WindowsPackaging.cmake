@@ -110,6 +110,9 @@ set(licences
     "shapelib.txt"         "${VARNOKE_DEBIAN_DOC_DIR}/libshp-dev/copyright"
     "SQLite.txt"           "${VARNOKE_DEBIAN_DOC_DIR}/libsqlite3-dev/copyright"
     "CLI11.txt"            "${VARNOKE_DEBIAN_DOC_DIR}/libcli11-dev/copyright"
+    # uchardet is offered under MPL 1.1, GPL 2.0 or LGPL 2.1; it is taken
+    # under the MPL 1.1, the text its source ships.
+    "uchardet.txt"         "${VARNOKE_UCHARDET_LICENSE}"
     # The engine's character set tables are written from ICU's data at build time.
     "ICU.txt"              "${VARNOKE_DEBIAN_DOC_DIR}/libicu-dev/copyright"
     "mingw-w64.txt"        "${VARNOKE_DEBIAN_DOC_DIR}/mingw-w64-x86-64-dev/copyright"

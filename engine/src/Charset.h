@@ -164,19 +164,22 @@ struct LegacyDecision {
 // memory stays bounded (a capped sample of the lines with non-ASCII bytes for
 // the detectors; validity is tracked as the bytes stream past).
 //
-// The answer combines ICU's detector and uchardet where the system has them
-// (Linux); without them, every code page the detector names is a candidate.
-// Each answer is checked by
-// validity (every byte of the whole table valid in the answer's Windows
-// code page) and by the characters it yields (Hangul for 949, kana and kanji
-// for 932, Han for 936 and 950, Cyrillic for 1251, Greek for 1253, Latin for
-// 1250, 1252 and Mac Roman, each in a plausible context). Only answers that
-// were measured to be right are given. The language hint only breaks a tie:
-// between a detector's answer that holds and the code pages of the same byte
-// structure that hold as well (949 and 936 for Korean syllables that GBK
-// reads as common Han characters); it never overrides an answer both
-// detectors agree on, nor one that no such rival shares. Where the Latin code
-// pages that fit a table read every byte of it alike, its text is known: the
+// The answer combines uchardet's proposal (on both builds) with the engine's
+// own evidence; where their answers
+// settle nothing, every code page the detector names is a candidate. Each
+// candidate is checked by validity (every byte of the whole table valid in
+// the Windows code page) and by the characters it yields (Hangul for 949,
+// kana and kanji for 932, Han for 936 and 950, Cyrillic for 1251, Greek for
+// 1253, Latin for 1250, 1252 and Mac Roman, each in a plausible context),
+// and by what real text bears out: a Latin page only where nine in ten of
+// the table's words outside ASCII read as words of a language it serves
+// (each word by the language it reads best in: a list of places across
+// borders counts as it is written), Korean against Chinese by the share of
+// the Hangul syllables and Han characters that Korean and Chinese text hold
+// (WordEvidence.h). Only answers that were measured to be right are given.
+// The language hint only breaks a tie between code pages that hold alike; it
+// never overrides an answer that holds alone. Where the Latin code pages
+// that fit a table read every byte of it alike, its text is known: the
 // locale's page among them, else the first of 1252, 1250, 1257 and 1254. A
 // CR-only table is never 1252 (it is Mac Roman when the evidence fits, else
 // not sure).
@@ -189,10 +192,9 @@ public:
 
     void Feed(std::string_view bytes);
 
-    // Where the proposals come from: the system's detectors (ICU's and
-    // uchardet on Linux; none on Windows), or none at all, so that every
-    // code page the detector names is a candidate and its own checks alone
-    // decide (as on Windows).
+    // Where the proposals come from: uchardet (on both builds), or none at
+    // all, so that every code page the detector names is a candidate and its
+    // own checks alone decide.
     enum class Proposals { System, None };
 
     // `languageHint` as SystemLanguageHint gives it (empty: none);

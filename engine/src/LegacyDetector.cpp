@@ -1,16 +1,18 @@
-// Telling the legacy code page of a table: the system's detectors (where
-// there are any) propose, validity and the characters each proposal yields
+// Telling the legacy code page of a table: uchardet proposes; validity, the
+// characters each candidate yields and what real text bears out of its words
 // decide.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Charset.h"
 #include "CharsetData.h"
 #include "CharsetTables.h"
-#include "SystemCharsets.h"
+#include "Proposals.h"
+#include "WordEvidence.h"
 
 namespace varnoke {
 
@@ -39,20 +41,31 @@ constexpr double kMaxGbkExtension = 0.05;
 constexpr double kMaxUhcExtension = 0.25;
 // At most one stray symbol in this many characters outside ASCII.
 constexpr std::size_t kMaxStrayed = 100;
+// The share of a Latin decoding's words that must read as words of a
+// language the code page serves.
+constexpr double kMinPlausibleWords = 0.9;
+// Between Korean and Chinese: a reading whose syllables or characters real
+// text holds at least this share of, and this much more than the other's.
+constexpr double kMinBornOut = 0.8;
+constexpr double kMinLead = 0.3;
+// Or the words outside ASCII, each of them plausible.
+constexpr std::size_t kMinWords = 4;
 // The non-ASCII characters an answer needs to be sure of.
 constexpr std::size_t kMinEvidence = 8;
 
 constexpr int kMacRoman = 10000;
 constexpr int kIso88592 = 28592;
 
-// The code pages the detector answers with: each measured to be found right.
+// The code pages uchardet's answers stand for: each measured to be found
+// right.
 constexpr int kDoubleBytePages[] = {932, 936, 949, 950};
 constexpr int kSingleBytePages[] = {1250, 1251, 1252, 1253};
-// The Latin code pages: 1254 and 1257, which the detector never names on
-// their own, read a Western table as well, so where one fits too the table
-// is not told (unless it reads the same in each). Where those that fit read
-// a table alike, the first of them is named, unless the locale's is among
-// them.
+// The Latin code pages: 1254 and 1257, which uchardet's answers never stand
+// for, read a Western table as well, so where one fits too the table is not
+// told (unless it reads the same in each); they are named where they alone
+// read the table's words as words of their languages. Where those that fit
+// read a table alike, the first of them is named, unless the locale's is
+// among them.
 constexpr int kSameTextOrder[] = {1252, 1250, 1257, 1254};
 
 bool IsDoubleByte(int codePage) {
@@ -60,29 +73,14 @@ bool IsDoubleByte(int codePage) {
            std::end(kDoubleBytePages);
 }
 
-// The detectors' answers that were measured to name the right code page
-// (the Windows superset of what they name).
+// uchardet's answers that were measured to name the right code page (the
+// Windows superset of what it names).
 int CodePageOfUchardetAnswer(std::string_view name) {
     static constexpr std::pair<std::string_view, int> kMap[] = {
         {"UHC", 949},           {"SHIFT_JIS", 932},     {"GB18030", 936},
         {"BIG5", 950},          {"WINDOWS-1252", 1252}, {"ISO-8859-1", 1252},
         {"WINDOWS-1250", 1250}, {"ISO-8859-2", 1250},   {"WINDOWS-1251", 1251},
         {"WINDOWS-1253", 1253}, {"ISO-8859-7", 1253},
-    };
-    for (const auto& [answer, codePage] : kMap) {
-        if (name == answer) {
-            return codePage;
-        }
-    }
-    return 0;
-}
-
-int CodePageOfIcuAnswer(std::string_view name) {
-    static constexpr std::pair<std::string_view, int> kMap[] = {
-        {"EUC-KR", 949},        {"Shift_JIS", 932},     {"GB18030", 936},
-        {"Big5", 950},          {"windows-1252", 1252}, {"ISO-8859-1", 1252},
-        {"windows-1250", 1250}, {"ISO-8859-2", 1250},   {"windows-1251", 1251},
-        {"windows-1253", 1253}, {"ISO-8859-7", 1253},
     };
     for (const auto& [answer, codePage] : kMap) {
         if (name == answer) {
@@ -121,8 +119,10 @@ int CodePageOfHint(std::string_view hint) {
     return 0;
 }
 
+// The code pages the detector names: measured to be found right.
 bool IsMeasured(int codePage) {
-    return IsDoubleByte(codePage) || codePage == kMacRoman ||
+    return IsDoubleByte(codePage) || codePage == kMacRoman || codePage == 1254 ||
+           codePage == 1257 ||
            std::find(std::begin(kSingleBytePages), std::end(kSingleBytePages), codePage) !=
                std::end(kSingleBytePages);
 }
@@ -335,56 +335,6 @@ bool FitsAfter(UChar32 c, const Char* prev) {
     return true;
 }
 
-// The Central European language whose own letters `c` is one of: 0 Czech
-// (ě ř ů), 1 Polish (ą ę ł ś ź ż), 2 Slovak (ľ ĺ ŕ), 3 Hungarian (ő ű); -1
-// for any other character.
-int CentralEuropeanLanguageOf(UChar32 c) {
-    // In Latin Extended-A, each of these lower-case letters follows its
-    // capital.
-    switch (c) {
-    case 0x011A: // Ě
-    case 0x0158: // Ř
-    case 0x016E: // Ů
-    case 0x0104: // Ą
-    case 0x0118: // Ę
-    case 0x0141: // Ł
-    case 0x015A: // Ś
-    case 0x0179: // Ź
-    case 0x017B: // Ż
-    case 0x013D: // Ľ
-    case 0x0139: // Ĺ
-    case 0x0154: // Ŕ
-    case 0x0150: // Ő
-    case 0x0170: // Ű
-        ++c;
-        break;
-    default:
-        break;
-    }
-    switch (c) {
-    case 0x011B:
-    case 0x0159:
-    case 0x016F:
-        return 0;
-    case 0x0105:
-    case 0x0119:
-    case 0x0142:
-    case 0x015B:
-    case 0x017A:
-    case 0x017C:
-        return 1;
-    case 0x013E:
-    case 0x013A:
-    case 0x0155:
-        return 2;
-    case 0x0151:
-    case 0x0171:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
 // How plausible the characters of a decoding are.
 struct Profile {
     bool decoded = false;
@@ -396,10 +346,14 @@ struct Profile {
     // Western symbols inside words or against letters outside ASCII: the
     // sure mark of a wrong single-byte code page ("Wa³brzych", "¶więto").
     std::size_t strayed = 0;
-    // Which of the Central European languages' own letters occur (Czech,
-    // Polish, Slovak, Hungarian): text in one code page read in another mixes
-    // them.
-    std::array<bool, 4> ownLetters{};
+    // The words of the Latin script with a letter outside ASCII, folded to
+    // lower case, each once.
+    std::set<std::u32string> words;
+    // Hangul syllables and Han characters, and of these those real text holds.
+    std::size_t hangul = 0;
+    std::size_t hangulSeen = 0;
+    std::size_t han = 0;
+    std::size_t hanSeen = 0;
 
     std::size_t Count(Group g) const { return groups[static_cast<std::size_t>(g)]; }
     double Plausible() const {
@@ -412,8 +366,41 @@ struct Profile {
     }
 };
 
+// The words and the syllables of one line, decoded.
+void CollectWords(const std::vector<Char>& line, Profile& profile) {
+    const std::size_t n = line.size();
+    for (std::size_t start = 0; start < n;) {
+        if (line[start].group == Group::None) {
+            ++start;
+            continue;
+        }
+        std::u32string word;
+        bool high = false;
+        bool latin = true;
+        std::size_t end = start;
+        for (; end < n && line[end].group != Group::None; ++end) {
+            const Char& ch = line[end];
+            high = high || ch.c >= 0x80;
+            latin = latin && ch.group == Group::Latin;
+            word += word_evidence::Fold(ch.c);
+            if (ch.group == Group::Hangul) {
+                ++profile.hangul;
+                profile.hangulSeen += word_evidence::IsSeenHangul(ch.c) ? 1 : 0;
+            } else if (ch.group == Group::Han) {
+                ++profile.han;
+                profile.hanSeen += word_evidence::IsSeenHan(ch.c) ? 1 : 0;
+            }
+        }
+        if (high && latin) {
+            profile.words.insert(std::move(word));
+        }
+        start = end;
+    }
+}
+
 // Scores one line, decoded.
 void ScoreLine(const std::vector<Char>& line, Profile& profile) {
+    CollectWords(line, profile);
     const std::size_t n = line.size();
     // Words of an alphabet: a run of letters where nearly every letter lies
     // outside ASCII is the mark of a non-Latin script read as a Latin one.
@@ -477,9 +464,6 @@ void ScoreLine(const std::vector<Char>& line, Profile& profile) {
             next->group != Group::None) {
             bad = true;
             ++profile.strayed;
-        }
-        if (const int language = CentralEuropeanLanguageOf(ch.c); language >= 0) {
-            profile.ownLetters[static_cast<std::size_t>(language)] = true;
         }
         if (ch.group != Group::None) {
             ++profile.letters;
@@ -559,6 +543,38 @@ double ExtensionShare(std::string_view sample) {
     return pairs == 0 ? 0.0 : static_cast<double>(extension) / static_cast<double>(pairs);
 }
 
+bool IsWordPage(int codePage) {
+    return codePage == 1250 || codePage == 1252 || codePage == 1254 || codePage == 1257 ||
+           codePage == kMacRoman;
+}
+
+// How much of a decoding real text bears out: for a Latin code page, the
+// share of its words that read as words of a language the page serves (each
+// word by the language it reads best in, so that a list across borders
+// counts as it is written); for 949 the share of its Hangul syllables that
+// Korean text holds, for 936 and 950 the share of its Han characters that
+// Chinese text holds. 1 where there is nothing to weigh.
+double Evidence(int codePage, const Profile& p) {
+    if (IsWordPage(codePage)) {
+        if (p.words.empty()) {
+            return 1.0;
+        }
+        const auto plausible =
+            std::count_if(p.words.begin(), p.words.end(), [&](const std::u32string& word) {
+                return word_evidence::IsPlausibleWord(word, codePage);
+            });
+        return static_cast<double>(plausible) / static_cast<double>(p.words.size());
+    }
+    if (codePage == 949) {
+        return p.hangul == 0 ? 1.0
+                             : static_cast<double>(p.hangulSeen) / static_cast<double>(p.hangul);
+    }
+    if (codePage == 936 || codePage == 950) {
+        return p.han == 0 ? 1.0 : static_cast<double>(p.hanSeen) / static_cast<double>(p.han);
+    }
+    return 1.0;
+}
+
 // Whether a decoding's characters are those of the code page's language.
 // `sample` is the text decoded.
 bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
@@ -591,12 +607,6 @@ bool FitsScript(int codePage, const Profile& p, std::string_view sample) {
     case 1253:
         return p.Share(p.Count(Group::Greek)) >= kMinScript;
     case 1250:
-        // One language's own letters; two are the mark of ISO-8859-2 read
-        // as 1250 (Czech š is 1250's ą there).
-        if (std::count(p.ownLetters.begin(), p.ownLetters.end(), true) > 1) {
-            return false;
-        }
-        return p.Share(p.Count(Group::Latin)) >= kMinScript;
     case 1252:
     case 1254:
     case 1257:
@@ -645,7 +655,7 @@ const std::vector<unsigned char>& IsoLettersReadOtherwise(std::string_view answe
 }
 
 // The set of a detector's answer that names no code page we give, when it
-// still holds: a set ICU converts in which the sample is valid and yields
+// still holds: a set the build decodes in which the sample is valid and yields
 // plausible characters (EUC-JP for a table of kanji that GBK reads too).
 // A Unicode form does not: the table is not valid UTF-8 and has no mark.
 std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
@@ -665,32 +675,6 @@ std::optional<Charset> HoldingSetOfUnmappedAnswer(const std::string& answer,
     return charset;
 }
 
-// The lower-case letters a single-byte code page reads the table's bytes as
-// (each byte that occurs), upper case folded where Latin-1 and Latin
-// Extended-A pair their letters.
-std::u32string LettersRead(int codePage, const std::array<std::uint64_t, 256>& byteCounts) {
-    std::u32string letters;
-    const CodePageTable* table = charsets::TableFor(codePage);
-    for (int b = 0x80; b < 256 && table != nullptr; ++b) {
-        if (byteCounts[b] == 0 || table->bytes[b] != ByteKind::Single) {
-            continue;
-        }
-        char32_t c = table->characters[b];
-        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-            c += 0x20;
-        } else if (c >= 0x100 && c <= 0x17F) {
-            // Pairs start on even code points, but from U+0139 to U+0148 and
-            // from U+0179 to U+017E they start on odd ones.
-            const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-            if ((c % 2 == 1) == oddPairs) {
-                ++c;
-            }
-        }
-        letters += c;
-    }
-    return letters;
-}
-
 // True when the single-byte code pages read every byte of the table that
 // lies outside ASCII as the same character.
 bool ReadAlike(const std::vector<int>& codePages,
@@ -706,52 +690,6 @@ bool ReadAlike(const std::vector<int>& codePages,
         }
     }
     return true;
-}
-
-bool HoldsAny(const std::u32string& letters, std::u32string_view any) {
-    return letters.find_first_of(any.data(), 0, any.size()) != std::u32string::npos;
-}
-
-// Western text read in 1250 mixes the letters of languages that never meet:
-// Polish's own letters with the vowels Polish lacks (Spanish ñ is ń, French
-// ê is ę), or Slovak's ĺ and ŕ with letters Slovak lacks (Swedish å is ĺ).
-bool MixesCentralLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
-    const std::u32string letters = LettersRead(1250, byteCounts);
-    const bool polish = HoldsAny(letters, U"\u0105\u0107\u0119\u0142\u0144\u015B\u017A\u017C");
-    const bool notPolish = HoldsAny(letters, U"\u00E1\u00E9\u00ED\u00FA\u00FD\u00E4\u00F6\u00FC");
-    const bool slovak = HoldsAny(letters, U"\u013A\u0155");
-    const bool notSlovak = HoldsAny(letters, U"\u00F6\u00FC\u0151\u0171\u00DF\u011B\u0159\u016F");
-    // Croatian's đ and Romanian's ţ never stand beside ö and ü (Turkish ğ
-    // and ş read in 1250).
-    const bool southern = HoldsAny(letters, U"\u0111\u0163");
-    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
-    return (polish && notPolish) || (slovak && notSlovak) || (southern && umlaut);
-}
-
-// Central European text read in 1252 mixes the letters of languages that
-// never meet: Hungarian's ő and ű are õ and û beside ö and ü; Czech's ě, ř,
-// ů, č and ň are ì, ø, ù, è and ò beside ý, which no language with those
-// writes.
-bool MixesWesternLanguages(const std::array<std::uint64_t, 256>& byteCounts) {
-    const std::u32string letters = LettersRead(1252, byteCounts);
-    const bool tilde = HoldsAny(letters, U"\u00F5\u00FB");
-    const bool umlaut = HoldsAny(letters, U"\u00F6\u00FC");
-    const bool acuteY = HoldsAny(letters, U"\u00FD");
-    const bool grave = HoldsAny(letters, U"\u00EC\u00F8\u00F9\u00E8\u00F2");
-    // Icelandic's ð and þ never stand beside the letters Icelandic lacks
-    // (Lithuanian š and ž, Turkish ğ and ş read in 1252), nor ø beside ë, û
-    // or a grave accent.
-    const bool icelandic = HoldsAny(letters, U"\u00F0\u00FE");
-    const bool notIcelandic = HoldsAny(letters, U"\u00E0\u00E8\u00EB\u00F8\u00FB\u00EC\u00F2"
-                                                U"\u00F9\u00E2\u00EA\u00EE\u00F4\u00E3\u00F5"
-                                                U"\u00E7\u00F1\u00E5\u00E4\u00FC");
-    const bool slashedO = HoldsAny(letters, U"\u00F8");
-    const bool notNordic = HoldsAny(letters, U"\u00EB\u00FB\u00E0\u00EC\u00F9");
-    // Italian's ì and ù never stand beside á, š or ž (Czech's ě and ů).
-    const bool italian = HoldsAny(letters, U"\u00EC\u00F9");
-    const bool notItalian = HoldsAny(letters, U"\u00E1\u0161\u017E");
-    return (tilde && umlaut) || (acuteY && grave) || (icelandic && notIcelandic) ||
-           (slashedO && notNordic) || (italian && notItalian);
 }
 
 } // namespace
@@ -909,20 +847,18 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         sample.append(s.carry.substr(0, kSampleCap - sample.size()));
     }
 
-    // What the detectors say.
-    const std::array<std::string, 2> answers = proposals == Proposals::System
-                                                   ? system_charsets::ProposeCharsets(sample)
-                                                   : std::array<std::string, 2>{};
-    const std::string& uchardetAnswer = answers[0];
-    const std::string& icuTop = answers[1];
+    // What uchardet says.
+    const std::string uchardetAnswer =
+        proposals == Proposals::System ? proposals::UchardetAnswer(sample) : std::string();
 
     // Each code page checked once: valid over the whole table, and the
     // characters it yields from the sample.
     struct Check {
         int codePage;
         bool valid;
-        bool fits;   // valid, and the characters are those of its language
-        bool strong; // enough characters to go by
+        bool fits;       // valid, and the characters are those of its language
+        bool strong;     // enough characters to go by
+        double evidence; // what real text bears out (Evidence)
     };
     std::vector<Check> checks;
     auto checkOf = [&](int codePage) -> Check {
@@ -944,11 +880,17 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
                 valid = valid && (s.byteCounts[b] == 0 || table->bytes[b] == ByteKind::Single);
             }
         }
-        Check check{codePage, valid, false, false};
+        Check check{codePage, valid, false, false, 0.0};
         if (valid) {
             const Profile profile = ProfileOf(sample, CharsetOf(codePage));
-            check.fits = FitsScript(codePage, profile, sample);
-            check.strong = profile.nonAscii >= kMinEvidence;
+            check.evidence = Evidence(codePage, profile);
+            check.fits = FitsScript(codePage, profile, sample) &&
+                         (!IsWordPage(codePage) || check.evidence >= kMinPlausibleWords);
+            // Enough to go by: characters enough, or words enough that all
+            // read as words of the page's languages.
+            check.strong = profile.nonAscii >= kMinEvidence ||
+                           (IsWordPage(codePage) && profile.words.size() >= kMinWords &&
+                            check.evidence == 1.0);
         }
         checks.push_back(check);
         return check;
@@ -958,10 +900,24 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     auto allowed = [&](int codePage) {
         return codePage != 0 && (!crOnlyLineEnds || IsDoubleByte(codePage));
     };
+    // Korean syllables read as Chinese, or Chinese read as Korean: where
+    // real text bears out one reading well and the other clearly less, the
+    // other does not fit.
+    auto bornOut = [&](int codePage, int rival) {
+        const Check c = checkOf(codePage);
+        const Check r = checkOf(rival);
+        return c.fits && c.evidence >= kMinBornOut && c.evidence - r.evidence >= kMinLead;
+    };
     // Mac Roman and the Latin Windows code pages are told apart only by the
     // characters they yield: where Mac Roman fits as well, neither is sure.
     auto fits = [&](int codePage) {
         if (!allowed(codePage) || !checkOf(codePage).fits) {
+            return false;
+        }
+        if ((codePage == 936 || codePage == 950) && bornOut(949, codePage)) {
+            return false;
+        }
+        if (codePage == 949 && (bornOut(936, 949) || bornOut(950, 949))) {
             return false;
         }
         return (codePage != 1250 && codePage != 1252) || !checkOf(kMacRoman).fits;
@@ -999,12 +955,9 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         return codePage;
     };
     const int fromUchardet = windowsOf(uchardetAnswer, CodePageOfUchardetAnswer(uchardetAnswer));
-    const int fromIcu = windowsOf(icuTop, CodePageOfIcuAnswer(icuTop));
     const int hinted = CodePageOfHint(languageHint);
 
-    // Where 1250 and 1252 both fit, the detectors' language models decide,
-    // but for one pair they miss: Hungarian's ő and ű read in 1252 are õ and
-    // û, which no Western language writes beside ö and ü.
+    // Whether the table's characters settle a code page.
     auto settled = [&](int codePage) {
         // A Greek letter of ISO-8859-7 that 1253 reads otherwise (Ά is B6
         // there, ¶ in 1253).
@@ -1015,50 +968,41 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
                 }
             }
         }
-        if (codePage == 1250) {
-            return !MixesCentralLanguages(s.byteCounts);
-        }
-        if (codePage == 1252) {
-            return !MixesWesternLanguages(s.byteCounts);
-        }
         return true;
     };
 
-    const std::string* const names[] = {&uchardetAnswer, &icuTop};
-    // The set of each detector's unmapped answer where it holds, found once:
-    // each costs a decoding of the whole sample.
-    struct Unmapped {
-        bool known = false;
-        std::optional<Charset> holding;
-    };
-    std::array<Unmapped, 2> unmapped;
-    auto unmappedHolding = [&](int k) -> const std::optional<Charset>& {
-        Unmapped& u = unmapped[static_cast<std::size_t>(k)];
-        if (!u.known) {
-            u.holding = HoldingSetOfUnmappedAnswer(*names[k], sample);
-            u.known = true;
+    // The set of uchardet's answer where it names no code page we give and
+    // holds, found once: it costs a decoding of the whole sample.
+    std::optional<std::optional<Charset>> unmapped;
+    auto unmappedHolding = [&]() -> const std::optional<Charset>& {
+        if (!unmapped) {
+            unmapped = fromUchardet == 0 ? HoldingSetOfUnmappedAnswer(uchardetAnswer, sample)
+                                         : std::nullopt;
         }
-        return u.holding;
+        return *unmapped;
     };
     int answer = 0;
-    if (fromUchardet != 0 && fromUchardet == fromIcu && fits(fromUchardet) &&
-        checkOf(fromUchardet).strong && settled(fromUchardet)) {
-        answer = fromUchardet; // both agree, and the bytes bear it out
-    } else {
-        // One detector's answer, when the other's does not hold, and no code
-        // page of the same structure holds either.
-        const int codePages[] = {fromUchardet, fromIcu};
-        for (int k = 0; k < 2; ++k) {
-            const int codePage = codePages[k];
-            const int other = codePages[1 - k];
-            auto otherHolds = [&] {
-                return other != 0 ? fits(other) : unmappedHolding(1 - k).has_value();
-            };
-            if (codePage != other && fits(codePage) && checkOf(codePage).strong &&
-                !rivalFits(codePage) && !otherHolds()) {
-                answer = codePage;
-                break;
+    // uchardet's answer, where the bytes bear it out and no code page of the
+    // same structure holds as well.
+    if (fits(fromUchardet) && checkOf(fromUchardet).strong && settled(fromUchardet) &&
+        !rivalFits(fromUchardet)) {
+        answer = fromUchardet;
+    }
+    // A double-byte answer that real text does not bear out, where it bears
+    // out another of the same structure (Korean syllables that GBK reads as
+    // Han characters): that one, where it fits alone.
+    if (answer == 0 && IsDoubleByte(fromUchardet)) {
+        std::vector<int> fitting;
+        for (int codePage : kDoubleBytePages) {
+            if (fits(codePage) && checkOf(codePage).strong) {
+                fitting.push_back(codePage);
             }
+        }
+        const bool singleByte =
+            std::any_of(std::begin(kSameTextOrder), std::end(kSameTextOrder), fits) || fits(1251) ||
+            fits(1253) || checkOf(kMacRoman).fits;
+        if (fitting.size() == 1 && !singleByte) {
+            answer = fitting.front();
         }
     }
     // Between the answers that hold and the code pages of the same structure
@@ -1070,12 +1014,10 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
             ties.push_back(codePage);
         }
     };
-    for (int codePage : {fromUchardet, fromIcu}) {
-        if (fits(codePage)) {
-            addTie(codePage);
-            for (int rival : rivalsOf(codePage)) {
-                addTie(rival);
-            }
+    if (fits(fromUchardet)) {
+        addTie(fromUchardet);
+        for (int rival : rivalsOf(fromUchardet)) {
+            addTie(rival);
         }
     }
     // ISO-8859-2 holds the Central European letters elsewhere than 1250:
@@ -1083,7 +1025,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     // plausibly, and otherwise, 1250 is not told.
     std::optional<bool> isoRival;
     auto heldByIso = [&](int codePage) {
-        if (codePage != 1250 || !(uchardetAnswer.empty() && icuTop.empty())) {
+        if (codePage != 1250 || !uchardetAnswer.empty()) {
             return false;
         }
         if (!isoRival) {
@@ -1093,10 +1035,16 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         }
         return *isoRival;
     };
-    // Without proposals (no detectors, as on Windows), every code page the
-    // detector names is one, and the Latin ones it does not name are rivals.
-    const bool ownChecks = uchardetAnswer.empty() && icuTop.empty();
-    if (ownChecks) {
+    // Where uchardet's answer settles nothing, every code page the detector
+    // names is a candidate, and the Latin ones it does not name are rivals,
+    // as without a proposal; a set uchardet names that we do not give is a
+    // rival where it holds and reads the table otherwise.
+    auto unmappedRival = [&](int codePage) {
+        const std::optional<Charset>& holding = unmappedHolding();
+        return holding &&
+               DecodeToUtf8(sample, *holding) != DecodeToUtf8(sample, CharsetOf(codePage));
+    };
+    if (answer == 0) {
         // The single-byte pages first, the Latin ones in the order of the
         // pages that read alike: where a few bytes fit both, a pair of them
         // is likelier one character of a Latin page than a Han character
@@ -1116,7 +1064,8 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
         std::erase_if(ties, [&](int codePage) { return !settled(codePage); });
         std::vector<int> strong = ties;
         std::erase_if(strong, [&](int codePage) { return !checkOf(codePage).strong; });
-        if (strong.size() == 1 && IsMeasured(strong.front()) && !heldByIso(strong.front())) {
+        if (strong.size() == 1 && IsMeasured(strong.front()) && !heldByIso(strong.front()) &&
+            !unmappedRival(strong.front())) {
             answer = strong.front();
         }
     }
@@ -1163,7 +1112,7 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
 
     // The likeliest sets for a message: what holds, what the user's language
-    // suggests, what the detectors said that is at least valid.
+    // suggests, what uchardet said that is at least valid.
     std::vector<Charset> likely;
     auto addLikely = [&](const Charset& charset) {
         if (!charset.name.empty() &&
@@ -1192,18 +1141,11 @@ LegacyDecision LegacyDetector::Decide(std::string_view languageHint, bool crOnly
     }
     addCodePage(kMacRoman, false);
     addCodePage(hinted, false);
-    for (int codePage : {fromUchardet, fromIcu}) {
-        addCodePage(codePage, true);
-    }
-    const int mapped[] = {fromUchardet, fromIcu};
-    for (int k = 0; k < 2; ++k) {
-        const std::string* name = names[k];
-        if (mapped[k] != 0) {
-            continue;
-        }
-        if (const int windows = WindowsSupersetOf(*name); windows != 0) {
+    addCodePage(fromUchardet, true);
+    if (fromUchardet == 0) {
+        if (const int windows = WindowsSupersetOf(uchardetAnswer); windows != 0) {
             addCodePage(windows, true);
-        } else if (const std::optional<Charset>& charset = unmappedHolding(k)) {
+        } else if (const std::optional<Charset>& charset = unmappedHolding()) {
             if (charset->convert || checkOf(charset->codePage).valid) {
                 addLikely(*charset);
             }

@@ -1,7 +1,6 @@
 // The character sets the system's own converters know beyond the embedded
-// tables, and the system's detectors: on Linux ICU's converters, ICU's
-// detector and uchardet; on Windows none (every set there is an embedded
-// one, and the detector decides by its own checks alone).
+// tables: on Linux ICU's converters; on Windows none (every set there is an
+// embedded one).
 #pragma once
 
 #include <array>
@@ -53,10 +52,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// The detectors' answers for a sample of a table's lines: uchardet's and the
-// best of ICU's, by the names they give ("UHC", "EUC-KR", "windows-1252",
-// ...); empty where a detector gives none or there is none.
-std::array<std::string, 2> ProposeCharsets(std::string_view sample);
 
 } // namespace varnoke::system_charsets

@@ -70,14 +70,7 @@ TEST_F(CharsetOptionTest, TheNamedSetIsWhatTheCpgSays) {
     EXPECT_EQ(ReadFile(Path("out.cpg")), "1252");
 }
 
-const std::vector<std::pair<const char*, std::string>> kAsItIs = {};
-const std::vector<std::pair<const char*, std::string>> kKoreanWindows = {{"LANG", "ko_KR.UTF-8"}};
-
 TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
-    // On a Korean Windows: its ANSI code page, 949, breaks the tie between
-    // the double-byte sets that the Windows build's detector cannot tell
-    // apart in so short a table. Wine takes the code page from LANG.
-    const EnvironmentScope korean(ConvertsOnWindows() ? kKoreanWindows : kAsItIs);
     Write("in.txt", kKoreanTable);
     const ProcessResult list = Run({"--list", "in.txt"});
     EXPECT_EQ(list.status, 0);
@@ -90,6 +83,44 @@ TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
     const std::string dbf = ReadFile(Path("out.dbf"));
     EXPECT_EQ(dbf.substr(32, 4), kSeoul); // the column's name, in 949
     EXPECT_EQ(dbf[32 + 11], 'N');         // and an Integer column
+}
+
+// Exported tables under every locale the tests generate (on Windows, every
+// ANSI code page they give): the same label from both builds, and --list
+// shows the names in the labelled page.
+TEST_F(CharsetOptionTest, ExportsAreLabelledAlikeUnderEveryLanguage) {
+    const struct {
+        const char* fixture;
+        const char* x;
+        const char* y;
+        const char* cpg;
+        const char* listed; // the list's line of the name column
+    } cases[] = {
+        {"korean-id-cp949.txt", "2", "3", "949", "4\tNAME"},
+        {"korean-name-cp949.txt", "2", "3", "949", "1\tName"},
+        {"korean-hangul-cp949.txt", "2", "3", "949", "1\t\xEC\x97\xAD"}, // 역
+        {"western-places-cp1252.txt", "3", "4", "1252", "2\tNAME"},
+        {"latvian-cp1257.txt", "3", "4", "1257", "2\tNAME"},
+    };
+    const char* const languages[] = {"C",           "ko_KR.UTF-8", "ja_JP.UTF-8", "zh_CN.UTF-8",
+                                     "zh_TW.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8",
+                                     "sv_SE.UTF-8", "cs_CZ.UTF-8", "pl_PL.UTF-8", "hu_HU.UTF-8",
+                                     "lt_LT.UTF-8", "ru_RU.UTF-8", "el_GR.UTF-8", "tr_TR.UTF-8"};
+    for (const auto& c : cases) {
+        Write("in.txt", Fixture(c.fixture));
+        for (const std::string lang : languages) {
+            const EnvironmentScope language({{"LANG", lang}});
+            const ProcessResult list = Run({"--list", "in.txt"});
+            EXPECT_NE(list.out.find(c.listed), std::string::npos)
+                << c.fixture << ", " << lang << ": " << list.out;
+            const std::string base =
+                "out-" + std::string(c.fixture).substr(0, 10) + "-" + lang.substr(0, 5);
+            const ProcessResult run = Run({"-x", c.x, "-y", c.y, "in.txt", base + ".shp"});
+            EXPECT_EQ(run.status, 0) << c.fixture << ", " << lang << ": " << run.err;
+            EXPECT_EQ(run.err, "") << c.fixture << ", " << lang;
+            EXPECT_EQ(ReadFile(Path(base + ".cpg")), c.cpg) << c.fixture << ", " << lang;
+        }
+    }
 }
 
 TEST_F(CharsetOptionTest, AKoreanTableIs949OrNotSureUnderAnyLanguage) {
@@ -109,9 +140,9 @@ TEST_F(CharsetOptionTest, ACodePageThatCannotBeToldIsSaidAndNoCpgWritten) {
     Write("out.cpg", "UTF-8");
     const ProcessResult run = Run({"-x", "EAST", "in.txt", "out.shp"});
     EXPECT_EQ(run.status, 0);
-    // Without detectors, CP1257 reads these bytes as Latin letters too.
-    const std::string likely =
-        ConvertsOnWindows() ? "CP1252, CP1250 or CP1257" : "CP1252 or CP1250";
+    // Three words are too few to be sure of; only CP1252 reads them as words
+    // (CP1250 reads "ŕ", CP1257 "ą cōtę").
+    const std::string likely = "CP1252";
     const std::string said =
         "No column is marked Y Coord: every point's Y is 0.\n"
         "The table's code page could not be told, so its bytes were kept and no .cpg was "

@@ -40,9 +40,9 @@ struct CorpusLanguage {
 // Every language of the measurement with its code page.
 const std::vector<CorpusLanguage>& CorpusLanguages();
 
-// Tables in sets the detector does not name (Turkish 1254, Lithuanian 1257,
-// Russian in KOI8-R, Japanese in EUC-JP, ...): for each, "not sure" or the
-// right code page is the only right answer.
+// Tables in sets that uchardet's answers do not stand for (Turkish 1254,
+// Lithuanian 1257, Russian in KOI8-R, Japanese in EUC-JP, ...): for each,
+// "not sure" or the right code page is the only right answer.
 const std::vector<CorpusLanguage>& UnnamedCorpusLanguages();
 
 // How much of a line is in the language.
@@ -60,6 +60,23 @@ std::string PointTableUtf8(Language language, int lines, std::string_view lineEn
 // (the same for the same seed).
 std::string ShuffledPointTableUtf8(Language language, int lines, unsigned seed,
                                    Shape shape = Shape::Full);
+
+// Lists of places across borders, as a GIS table of one region holds them:
+// the letters of several languages side by side.
+struct PlaceList {
+    const char* label;
+    const char* codePage; // the Windows code page the list is written in
+    const char* icuName;
+    std::vector<const char*> names;
+};
+
+// Western, Nordic and Iberian lists in 1252, a Central European one in
+// 1250, a Baltic one in 1257.
+const std::vector<PlaceList>& PlaceLists();
+
+// The list as a table in UTF-8: ID, NAME, EAST, NORTH and `lines` data lines
+// (the names in order, from the start again after the last), CR LF.
+std::string PlaceTableUtf8(const PlaceList& list, int lines);
 
 // `utf8` written in the ICU converter `icuName`; empty when a character has
 // no byte form there (the corpus is chosen so that it never happens).

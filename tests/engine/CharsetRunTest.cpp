@@ -47,8 +47,8 @@ protected:
         FieldList fields;
         EXPECT_TRUE(LoadFieldsFromHeader(input, fields, Recorder(), &info, text));
         for (FieldInfo& field : fields) {
-            field.isX = field.name == "EAST";
-            field.isY = field.name == "NORTH";
+            field.isX = field.name == "EAST" || field.name == "X";
+            field.isY = field.name == "NORTH" || field.name == "Y";
             if (field.isX || field.isY) {
                 field.type = FieldKind::Float;
             }
@@ -86,8 +86,7 @@ TEST_P(KeptBytesTest, KeepsTheBytesAndNamesTheirCodePage) {
     EXPECT_EQ(result.charset.name, c.name);
     EXPECT_FALSE(result.charset.converted);
     const std::string table = CharsetFixture(c.fixture);
-    EXPECT_EQ(ColumnValues(ReadShapeSet(Path("out")), 0),
-              FirstColumn(table.substr(table.find("NAME"))));
+    EXPECT_EQ(ColumnValues(ReadShapeSet(Path("out")), 0), FirstColumn(table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KeptBytesTest,
@@ -95,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Tables, KeptBytesTest,
                                            KeptCase{"utf8-bom.txt", "UTF-8", "UTF-8"},
                                            KeptCase{"cp1252.txt", "1252", "CP1252"},
                                            KeptCase{"cp949.txt", "949", "CP949"},
-                                           KeptCase{"cp932.txt", "932", "CP932"}));
+                                           KeptCase{"cp932.txt", "932", "CP932"},
+                                           KeptCase{"western-places-cp1252.txt", "1252", "CP1252"},
+                                           KeptCase{"korean-id-cp949.txt", "949", "CP949"},
+                                           KeptCase{"korean-name-cp949.txt", "949", "CP949"},
+                                           KeptCase{"korean-hangul-cp949.txt", "949", "CP949"}));
 
 // Tables in UTF-16, with or without a mark: converted to UTF-8, the same
 // set as the UTF-8 table's.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CharsetCorpus.h"
+#include "Proposals.h"
 
 namespace varnoke::test {
 namespace {
@@ -97,7 +98,7 @@ const std::string kShortGerman = "NAME\tEAST\tNORTH\r\nM\xFC"
 void MeasureDetector(Proposals proposals) {
     // Where there are detectors, the Western tables are found without a hint
     // too.
-    const bool detectors = proposals == Proposals::System && ReadsSystemCharsets();
+    const bool detectors = proposals == Proposals::System;
     std::ostringstream table;
     table << (detectors ? "With the system's detectors:\n" : "By the detector's own checks:\n")
           << "| Table (written in) | Locale | 3 lines | 5 lines | 50 lines | 5,000 lines |\n"
@@ -297,25 +298,207 @@ TEST(DetectorMeasurement, ShuffledSmallTablesAreNeverLabelledWrong) {
     }
 }
 
-TEST(LegacyDetector, TheLanguageHintBreaksATieBetween949And936) {
-    // Three lines of KS X 1001 syllables read as common Chinese characters
-    // in GBK just as well.
+// Every language hint a table meets: the C locale's (none) and the
+// languages of the locales the Windows tests run under (their ANSI code
+// pages) and of the tables' own.
+constexpr const char* kEveryHint[] = {"",   "en", "de", "fr", "es", "sv", "cs", "pl", "hu",
+                                      "ru", "el", "tr", "lt", "lv", "ko", "ja", "zh", "zh-TW"};
+
+// Tables as users export them, each with what it must be labelled: the code
+// page under every hint (`label`), or, empty, no wrong label.
+struct ExportCase {
+    const char* fixture;
+    const char* utf8; // the table's text
+    const char* label;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) {
+    *os << c.fixture;
+}
+
+const ExportCase kExports[] = {
+    // A list of places across Western Europe: the normal case of a GIS table.
+    {"western-places-cp1252.txt",
+     "ID\tNAME\tEAST\tNORTH\r\n1\tMüller-Straße 7\t13.36\t52.54\r\n"
+     "2\tCafé de Flore\t2.33\t48.85\r\n3\tÆrøskøbing Havn\t10.41\t54.89\r\n"
+     "4\tSão Paulo Sé\t-8.61\t41.15\r\n5\tGenève Cornavin\t6.14\t46.21\r\n"
+     "6\tCittà di Castello\t12.24\t43.46\r\n",
+     "CP1252"},
+    // Baltic tables: 1257, never 1252 or 1250, whatever the locale.
+    {"latvian-cp1257.txt",
+     "ID\tNAME\tEAST\tNORTH\r\n1\tRīga Centrālā\t24.00\t56.90\r\n"
+     "2\tDaugavpils\t24.30\t57.00\r\n3\tJēkabpils\t24.60\t57.10\r\n"
+     "4\tLiepāja osta\t24.90\t57.20\r\n5\tJūrmala Dubulti\t25.20\t57.30\r\n"
+     "6\tVentspils\t25.50\t57.40\r\n7\tCēsis\t25.80\t57.50\r\n"
+     "8\tRēzekne\t26.10\t57.60\r\n",
+     "CP1257"},
+    {"lithuanian-cp1257.txt",
+     "ID\tNAME\tEAST\tNORTH\r\n1\tVilniaus Katedra\t23.00\t54.70\r\n"
+     "2\tKaunas Laisvės alėja\t23.30\t54.80\r\n3\tKlaipėdos uostas\t23.60\t54.90\r\n"
+     "4\tŠiauliai\t23.90\t55.00\r\n5\tPanevėžys\t24.20\t55.10\r\n"
+     "6\tMarijampolė\t24.50\t55.20\r\n7\tUtenos ežeras\t24.80\t55.30\r\n"
+     "8\tTelšiai\t25.10\t55.40\r\n",
+     "CP1257"},
+    // Three Korean rows, whatever the header: the Korean user on a
+    // Windows of another language.
+    {"korean-id-cp949.txt",
+     "ID\tEAST\tNORTH\tNAME\r\n1\t126.97\t37.55\t서울역\r\n2\t129.04\t35.11\t부산역\r\n"
+     "3\t127.43\t36.33\t대전역\r\n",
+     "CP949"},
+    {"korean-name-cp949.txt",
+     "Name\tX\tY\r\n서울역\t126.97\t37.55\r\n부산역\t129.04\t35.11\r\n"
+     "대전역\t127.43\t36.33\r\n",
+     "CP949"},
+    {"korean-hangul-cp949.txt",
+     "역\tX\tY\r\n서울역\t126.97\t37.55\r\n부산역\t129.04\t35.11\r\n"
+     "대전역\t127.43\t36.33\r\n",
+     "CP949"},
+};
+
+class ExportTest : public ::testing::TestWithParam<ExportCase> {};
+
+TEST_P(ExportTest, IsLabelledRightUnderEveryLocale) {
+    const ExportCase& c = GetParam();
+    const std::string bytes = CharsetFixture(c.fixture);
+    ASSERT_FALSE(bytes.empty());
+    const std::string label = c.label;
+    const CorpusLanguage language{Language::Ascii, c.fixture, "", "", ""};
+    for (Proposals proposals : {Proposals::System, Proposals::None}) {
+        for (const char* hint : kEveryHint) {
+            const LegacyDecision decision = Decide(bytes, hint, false, proposals);
+            if (!label.empty()) {
+                EXPECT_EQ(Cell(decision), label) << "hint \"" << hint << "\"";
+            }
+            EXPECT_TRUE(Right(decision, language, bytes, c.utf8))
+                << "hint \"" << hint << "\": " << decision.charset.name;
+            if (!label.empty()) {
+                ASSERT_FALSE(decision.likely.empty());
+                EXPECT_EQ(decision.likely.front(), label) << "hint \"" << hint << "\"";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ExportTest, ::testing::ValuesIn(kExports));
+
+// The place lists at the sizes a user exports them.
+constexpr int kPlaceSizes[] = {3, 4, 8, 30};
+
+// Tallies the whole corpus under every hint: each table of each language at
+// each size, the place lists and the exports. Prints, for each hint, how many
+// tables are labelled right, left unlabelled and labelled wrong; no table may
+// be labelled wrong, and a Western place list of four lines or more is
+// labelled under every hint.
+void TallyCorpus(Proposals proposals) {
+    struct Tally {
+        int right = 0;
+        int unlabelled = 0;
+        int wrong = 0;
+    };
+    struct Table {
+        std::string label;
+        std::string bytes;
+        std::string utf8;
+        CorpusLanguage language;
+        bool mustBeLabelled;
+    };
+    std::vector<Table> tables;
+    std::vector<CorpusLanguage> languages = CorpusLanguages();
+    for (const CorpusLanguage& language : UnnamedCorpusLanguages()) {
+        languages.push_back(language);
+    }
+    for (const CorpusLanguage& language : languages) {
+        for (int lines : {3, 5, 50}) {
+            const std::string utf8 = PointTableUtf8(language.language, lines);
+            const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+            if (!bytes.empty()) {
+                tables.push_back({std::string(language.label) + " " + std::to_string(lines), bytes,
+                                  utf8, language, false});
+            }
+        }
+    }
+    for (const PlaceList& list : PlaceLists()) {
+        for (int lines : kPlaceSizes) {
+            const std::string utf8 = PlaceTableUtf8(list, lines);
+            const std::string bytes = EncodeFromUtf8(utf8, list.icuName);
+            EXPECT_FALSE(bytes.empty()) << list.label;
+            tables.push_back(
+                {std::string(list.label) + " " + std::to_string(lines), bytes, utf8,
+                 CorpusLanguage{Language::Ascii, list.label, "", list.codePage, list.icuName},
+                 std::string_view(list.codePage) == "1252" && lines >= 4});
+        }
+    }
+    for (const ExportCase& c : kExports) {
+        tables.push_back({c.fixture, CharsetFixture(c.fixture), c.utf8,
+                          CorpusLanguage{Language::Ascii, c.fixture, "", "", ""},
+                          *c.label != '\0'});
+    }
+    std::printf("\n%s: labelled right / unlabelled / labelled wrong of %zu tables\n",
+                proposals == Proposals::System ? "With the system's detectors"
+                                               : "By the detector's own checks",
+                tables.size());
+    for (const char* hint : kEveryHint) {
+        Tally tally;
+        for (const Table& t : tables) {
+            const LegacyDecision decision = Decide(t.bytes, hint, false, proposals);
+            const bool right = Right(decision, t.language, t.bytes, t.utf8);
+            EXPECT_TRUE(right) << t.label << ", hint \"" << hint << "\": " << decision.charset.name;
+            if (t.mustBeLabelled) {
+                EXPECT_TRUE(decision.sure) << t.label << ", hint \"" << hint << "\"";
+            }
+            ++(!decision.sure ? tally.unlabelled : right ? tally.right : tally.wrong);
+        }
+        std::printf("| %-5s | %3d | %3d | %3d |\n", *hint == '\0' ? "C" : hint, tally.right,
+                    tally.unlabelled, tally.wrong);
+    }
+}
+
+TEST(DetectorMeasurement, TheWholeCorpusUnderEveryLocale) {
+    TallyCorpus(Proposals::System);
+}
+
+TEST(DetectorMeasurement, TheWholeCorpusUnderEveryLocaleByTheDetectorsOwnChecks) {
+    TallyCorpus(Proposals::None);
+}
+
+TEST(LegacyDetector, KoreanSyllablesThatGbkReadsAsHanAreKoreanUnderEveryLocale) {
+    // Three lines of KS X 1001 syllables that GBK reads as common Chinese
+    // characters: Korean text holds the syllables, Chinese text only some of
+    // the characters.
     const std::string bytes = EncodeFromUtf8("NAME\tEAST\tNORTH\r\n서울역\t127.1\t37.5\r\n"
                                              "부산항\t127.2\t37.6\r\n대구역\t127.3\t37.7\r\n",
                                              "windows-949");
-    const LegacyDecision none = Decide(bytes, "");
-    EXPECT_FALSE(none.sure);
-    EXPECT_NE(std::find(none.likely.begin(), none.likely.end(), "CP949"), none.likely.end());
-    EXPECT_NE(std::find(none.likely.begin(), none.likely.end(), "CP936"), none.likely.end());
-    const LegacyDecision korean = Decide(bytes, "ko");
-    EXPECT_TRUE(korean.sure);
-    EXPECT_EQ(korean.charset.name, "CP949");
-    EXPECT_EQ(korean.charset.cpg, "949");
-    const LegacyDecision chinese = Decide(bytes, "zh");
-    EXPECT_TRUE(chinese.sure);
-    EXPECT_EQ(chinese.charset.name, "CP936");
-    // A hint that fits neither changes nothing.
-    EXPECT_FALSE(Decide(bytes, "de").sure);
+    for (Proposals proposals : {Proposals::System, Proposals::None}) {
+        for (const char* hint : {"", "ko", "zh", "zh-TW", "de"}) {
+            const LegacyDecision decision = Decide(bytes, hint, false, proposals);
+            EXPECT_TRUE(decision.sure) << hint;
+            EXPECT_EQ(decision.charset.name, "CP949") << hint;
+            EXPECT_EQ(decision.charset.cpg, "949") << hint;
+        }
+    }
+}
+
+// Both builds ask the same uchardet: these are the answers Debian's
+// libuchardet gives for the whole fixture (the Windows build's is built from
+// Debian's source of the same version).
+TEST(Uchardet, GivesDebiansAnswers) {
+    const struct {
+        const char* file;
+        const char* answer;
+    } cases[] = {
+        {"cp949.txt", "UHC"},
+        {"cp932.txt", "SHIFT_JIS"},
+        {"cp1252.txt", "WINDOWS-1252"},
+        {"latvian-cp1257.txt", "ISO-8859-13"},
+        {"lithuanian-cp1257.txt", "ISO-8859-13"},
+        {"korean-hangul-cp949.txt", "GB18030"},
+        {"korean-name-cp949.txt", "UHC"},
+        {"western-places-cp1252.txt", "ISO-8859-1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(proposals::UchardetAnswer(CharsetFixture(c.file)), c.answer) << c.file;
+    }
+    EXPECT_EQ(proposals::UchardetAnswer(""), "");
 }
 
 TEST(LegacyDetector, FindsTheFixturesCodePages) {

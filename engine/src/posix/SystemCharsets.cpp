@@ -1,14 +1,11 @@
-// Linux: ICU's converters beyond the embedded tables, ICU's detector and
-// uchardet.
+// Linux: ICU's converters beyond the embedded tables.
 #include "SystemCharsets.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include <uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/ucsdet.h>
 
 #include "posix/CharsetConverters.h"
 
@@ -279,26 +276,5 @@ std::uint64_t SystemTranscoder::InvalidOffset() const {
     return state_ ? state_->invalidOffset : 0;
 }
 
-std::array<std::string, 2> ProposeCharsets(std::string_view sample) {
-    std::array<std::string, 2> answers;
-    if (uchardet_t detector = uchardet_new()) {
-        uchardet_handle_data(detector, sample.data(), sample.size());
-        uchardet_data_end(detector);
-        answers[0] = uchardet_get_charset(detector);
-        uchardet_delete(detector);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    if (UCharsetDetector* detector = ucsdet_open(&status); U_SUCCESS(status)) {
-        ucsdet_setText(detector, sample.data(), static_cast<std::int32_t>(sample.size()), &status);
-        const UCharsetMatch* match = ucsdet_detect(detector, &status);
-        if (match != nullptr && U_SUCCESS(status)) {
-            if (const char* name = ucsdet_getName(match, &status); U_SUCCESS(status)) {
-                answers[1] = name;
-            }
-        }
-        ucsdet_close(detector);
-    }
-    return answers;
-}
 
 } // namespace varnoke::system_charsets

@@ -1,4 +1,4 @@
-// Windows: no converters beyond the embedded tables, and no detectors.
+// Windows: no converters beyond the embedded tables.
 #include "SystemCharsets.h"
 
 namespace varnoke::system_charsets {
@@ -26,10 +26,6 @@ bool SystemTranscoder::Convert(std::string_view, std::string&, bool) {
 
 std::uint64_t SystemTranscoder::InvalidOffset() const {
     return 0;
-}
-
-std::array<std::string, 2> ProposeCharsets(std::string_view) {
-    return {};
 }
 
 } // namespace varnoke::system_charsets
