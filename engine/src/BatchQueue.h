@@ -65,6 +65,14 @@ struct OddCells {
     std::string firstText;
 };
 
+// The values of one String column that were longer than its width, and so
+// cut to it.
+struct CutCells {
+    long count = 0;
+    long firstLine = 0;      // the first such, 0 for none
+    std::size_t longest = 0; // the bytes of the longest
+};
+
 struct Batch {
     std::uint64_t sequence = 0;
     // The lines, their text back to back, and where each one ends.
@@ -77,6 +85,9 @@ struct Batch {
     // Per field, the odd cells of the records the batch converts; empty
     // where none has any.
     std::vector<OddCells> odd;
+    // Per field, the values the batch's records cut; empty where none cuts
+    // any.
+    std::vector<CutCells> cuts;
     // `count` table records, back to back, and the x and y of each.
     std::vector<char> records;
     std::vector<double> coordinates;

@@ -397,9 +397,29 @@ private:
     void ParseBatchAs(Batch& batch, LineSource& source, ParserState& state) const;
     // False when the X or the Y cell is empty (only `kEmptyCells` may be);
     // `plain` false when some number cell is not a plain number.
+    // `cut` true when some String value was longer than its column.
     template <bool kEmptyCells>
     bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
-                      double* point, bool& plain) const;
+                      double* point, bool& plain, bool& cut) const;
+    // Counts the String values of a record that its columns cut.
+    static void NoteCuts(Batch& batch, const std::vector<ColumnPlan>& plans,
+                         const std::vector<std::string_view>& tokens, long line) {
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const ColumnPlan& plan = plans[i];
+            if (plan.role != FieldRole::Attribute || plan.kind != FieldKind::String ||
+                tokens[i].size() <= static_cast<std::size_t>(plan.width)) {
+                continue;
+            }
+            if (batch.cuts.size() <= i) {
+                batch.cuts.resize(plans.size());
+            }
+            CutCells& cuts = batch.cuts[i];
+            if (cuts.count++ == 0) {
+                cuts.firstLine = line;
+            }
+            cuts.longest = std::max(cuts.longest, tokens[i].size());
+        }
+    }
     // Counts a numeric column's cell that is not a plain number.
     static void NoteOddCell(Batch& batch, std::size_t field, std::string_view cell, long line) {
         if (batch.odd.size() <= field) {
@@ -418,6 +438,16 @@ private:
     void WritePoints(BatchQueue& queue);
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
+    }
+    void MergeCuts(const std::vector<CutCells>& batch) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            CutCells& cuts = cuts_[i];
+            if (batch[i].count != 0 && cuts.count == 0) {
+                cuts.firstLine = batch[i].firstLine;
+            }
+            cuts.count += batch[i].count;
+            cuts.longest = std::max(cuts.longest, batch[i].longest);
+        }
     }
     void MergeOddCells(const std::vector<OddCells>& batch) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -457,9 +487,10 @@ private:
     long stoppedLine_ = 0;
     long refusalLine_ = 0;
     std::string errorLine_;
-    std::string existingFile_;  // refused because it exists
-    BatchEnd stop_;             // what stopped the run
-    std::vector<OddCells> odd_; // per field
+    std::string existingFile_;   // refused because it exists
+    BatchEnd stop_;              // what stopped the run
+    std::vector<OddCells> odd_;  // per field
+    std::vector<CutCells> cuts_; // per field
     std::vector<MixedMarkColumn> mixed_;
     std::vector<std::string> notes_;
     TableForm form_; // as the current attempt reads the table
@@ -770,6 +801,20 @@ void Conversion::AddNotes() {
             "; line " + std::to_string(odd.firstLine) + ", \"" + cell + "\", was read as " +
             std::string(number, written.ptr));
     }
+    for (std::size_t i = 0; i < cuts_.size() && i < plan_.size(); ++i) {
+        const CutCells& cuts = cuts_[i];
+        if (cuts.count == 0) {
+            continue;
+        }
+        const std::string width = std::to_string(plan_[i].width);
+        std::string note = shown(fields_[i].name) + ": " +
+                           (cuts.count == 1 ? std::string("1 value was cut")
+                                            : std::to_string(cuts.count) + " values were cut") +
+                           " to the column's " + width + " bytes, " +
+                           (cuts.count == 1 ? "on line " : "the first on line ") +
+                           std::to_string(cuts.firstLine);
+        notes_.push_back(note + ".");
+    }
     if (charset.cpg.empty()) {
         std::string note = "The table's code page could not be told, so its bytes were kept and no "
                            ".cpg was written";
@@ -970,6 +1015,7 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     batch.ends.clear();
     batch.starts.clear();
     batch.odd.clear();
+    batch.cuts.clear();
     if (options_.format.quotes) {
         ReadRecords(source, queue, batch, maxLines);
         return true;
@@ -1064,6 +1110,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
         StopKind kind = StopKind::Cells;
         bool stops = tokens.size() != fieldCount;
         bool plain = true;
+        bool cut = false;
         if (spans && batch.starts[k].open) {
             kind = StopKind::OpenQuote;
             stops = true;
@@ -1074,7 +1121,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
             }
             char* record = batch.records.data() + batch.count * length;
             double* point = batch.coordinates.data() + batch.count * 2;
-            const bool given = FormatRecord<!kPlainTabs>(tokens, state, record, point, plain);
+            const bool given = FormatRecord<!kPlainTabs>(tokens, state, record, point, plain, cut);
             if (Tallying()) {
                 TallyLine(tokens, lineNumber, state.numeric, &state.seen, state.tallies);
             }
@@ -1088,6 +1135,9 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
         }
         if (!stops) {
             ++batch.count;
+            if (cut) {
+                NoteCuts(batch, state.plans, tokens, lineNumber);
+            }
             if (!plain) {
                 for (const std::size_t i : state.numeric) {
                     if (!state.seen[i].plain) {
@@ -1130,7 +1180,7 @@ bool KeepCoordinate(const ColumnPlan& plan, std::string_view cell, char* record,
 
 template <bool kEmptyCells>
 bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state,
-                              char* record, double* point, bool& plain) const {
+                              char* record, double* point, bool& plain, bool& cut) const {
     point[0] = 0.0;
     point[1] = 0.0;
     std::memset(record, ' ', static_cast<std::size_t>(recordLength_));
@@ -1156,8 +1206,13 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
             if (plan.kind == FieldKind::String) {
                 // Never cut inside a character of the table's set.
                 const std::string_view token = tokens[i];
-                std::memcpy(record + plan.offset, token.data(),
-                            Cut(token, static_cast<std::size_t>(plan.width)));
+                const auto width = static_cast<std::size_t>(plan.width);
+                if (token.size() > width) {
+                    cut = true;
+                    std::memcpy(record + plan.offset, token.data(), Cut(token, width));
+                } else {
+                    std::memcpy(record + plan.offset, token.data(), token.size());
+                }
             } else if (!kEmptyCells || !tokens[i].empty()) { // an empty cell stays blank
                 FormatColumnValue(plan.kind, plan.mark, tokens[i], plan.width, record + plan.offset,
                                   scratch, &state.seen[i]);
@@ -1272,6 +1327,7 @@ ParseResult Conversion::ConvertLines() {
     parserNoMemory_ = false;
     pointsFailed_ = false;
     odd_.assign(fields_.size(), OddCells{});
+    cuts_.assign(fields_.size(), CutCells{});
     // The input is read and parsed on threads of their own while this one
     // writes through the library, a batch of records at a time, and with
     // room for it the points on one more thread.
@@ -1318,6 +1374,7 @@ ParseResult Conversion::ConvertLines() {
         }
         if (!stopped) {
             MergeOddCells(batch->odd);
+            MergeCuts(batch->cuts);
         }
         if (end.stopLine != 0 && !stopped) {
             stop_ = end;
