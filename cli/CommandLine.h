@@ -33,6 +33,9 @@ struct ConvertOptions {
     DecimalChoice decimal = DecimalChoice::ByColumn;
     // How the lines divide into cells: --separator, --empty-cells, --quotes.
     TableFormat format;
+    // --string-width: fit, or a width in bytes.
+    StringWidths stringWidths = StringWidths::Fixed;
+    int stringWidth = kDefaultStringWidth;
     bool keepXY = false;    // --keep-xy
     bool overwrite = false; // --overwrite
     bool quiet = false;     // no progress display

@@ -153,6 +153,8 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     run.decimal = options.decimal;
     run.format = options.format;
     run.keepXY = options.keepXY;
+    run.stringWidths = options.stringWidths;
+    run.stringWidth = options.stringWidth;
     run.overwrite = options.overwrite;
     run.fileOps = fileOps;
     // The run converts the table whose header gave the columns, or none.

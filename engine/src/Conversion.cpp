@@ -339,6 +339,11 @@ private:
     }
     bool PlanColumns(const TableForm& form);
     TableForm LookAtStart();
+    // The String columns' widths: fixed, or measured over the whole table
+    // as the run will store it. False when the reading failed or the run
+    // was cancelled.
+    bool SizeStrings();
+    bool MeasureStrings();
     bool DecideTable(bool wholeTable, TableForm& form);
     TableForm Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const;
     std::size_t Cut(std::string_view text, std::size_t maxBytes) const {
@@ -482,6 +487,7 @@ private:
     DBFHandle table_ = nullptr;
     SHPObject* point_ = nullptr;
     std::vector<ColumnPlan> plan_;
+    std::vector<int> stringWidths_; // per field: its String column's width, else 0
     int recordLength_ = 0;
     long recordCount_ = 0;
     long stoppedLine_ = 0;
@@ -559,6 +565,10 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     if (CountColumns(stored_) == 0) {
         return (void)Refuse(msg::kNoAttributeField);
     }
+    if (options_.stringWidths == StringWidths::Fixed &&
+        (options_.stringWidth < 1 || options_.stringWidth > kMaxStringWidth)) {
+        return (void)Refuse(msg::kCannotCreateField);
+    }
     if (!input_.Open(inputPath, ops_)) {
         return (void)Refuse(msg::kInputNotFound);
     }
@@ -580,7 +590,14 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     if (verdict_.Decided() || !ConfirmCoordinates()) {
         return;
     }
+    bool sized = false;
     for (bool again = true; again;) {
+        // The widths are those of the bytes as stored: measured again where
+        // the table's text is read otherwise.
+        if (!sized && !SizeStrings()) {
+            return;
+        }
+        sized = true;
         if (!CreateSet() || !PlanColumns(form_)) {
             return;
         }
@@ -603,6 +620,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
             recordCount_ = 0;
             stoppedLine_ = 0;
             errorLine_.clear();
+            sized = settled.text == form_.text;
             form_ = std::move(settled);
         }
     }
@@ -664,6 +682,84 @@ TableForm Conversion::LookAtStart() {
     }
     input_.Rewind();
     return Settle(form, tallies);
+}
+
+bool Conversion::SizeStrings() {
+    stringWidths_.assign(stored_.size(), 0);
+    for (std::size_t i = 0; i < stored_.size(); ++i) {
+        if (IsAttribute(stored_[i]) && stored_[i].type == FieldKind::String) {
+            stringWidths_[i] =
+                options_.stringWidths == StringWidths::Fit ? 1 : options_.stringWidth;
+        }
+    }
+    return options_.stringWidths != StringWidths::Fit || MeasureStrings();
+}
+
+bool Conversion::MeasureStrings() {
+    // Only the String cells are looked at, as the run reads them, up to the
+    // first line whose values do not match the header: the run stores
+    // none past it.
+    std::vector<std::size_t> strings;
+    for (std::size_t i = 0; i < stringWidths_.size(); ++i) {
+        if (stringWidths_[i] != 0) {
+            strings.push_back(i);
+        }
+    }
+    std::vector<std::size_t> longest(fields_.size(), 0);
+    std::vector<std::string_view> tokens;
+    const std::size_t fieldCount = fields_.size();
+    const auto measure = [&] {
+        if (tokens.size() != fieldCount) {
+            return false;
+        }
+        for (const std::size_t i : strings) {
+            longest[i] = std::max(longest[i], tokens[i].size());
+        }
+        return true;
+    };
+    constexpr unsigned kLinesACancelLook = 4096;
+    unsigned sinceLook = 0;
+    bool more = true;
+    if (plainTabs_) {
+        std::string_view line;
+        input_.Next(line); // the header
+        while (more && input_.Next(line)) {
+            if (line.empty()) {
+                continue;
+            }
+            SplitLine(line, fieldCount, tokens);
+            more = measure() && (++sinceLook % kLinesACancelLook != 0 || !Cancelled());
+        }
+    } else {
+        TableRecord record;
+        std::vector<char> unquoted;
+        records_.Next(record); // the header
+        while (more && records_.Next(record)) {
+            if (record.open) {
+                break; // a quote left open stops the run there
+            }
+            if (record.text.empty()) {
+                continue;
+            }
+            unquoted.resize(record.text.size());
+            SplitCells(record.text, options_.format, fieldCount + 1, tokens, unquoted.data());
+            more = measure() && (++sinceLook % kLinesACancelLook != 0 || !Cancelled());
+        }
+        records_.Restart();
+    }
+    if (input_.Failed()) {
+        return Fail(msg::kCannotRead);
+    }
+    if (Cancelled()) {
+        verdict_.Decide(RunOutcome::Cancelled, msg::kCancelled);
+        return false;
+    }
+    for (const std::size_t i : strings) {
+        stringWidths_[i] =
+            static_cast<int>(std::clamp<std::size_t>(longest[i], 1, kMaxStringWidth));
+    }
+    input_.Rewind();
+    return true;
 }
 
 TableForm Conversion::Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const {
@@ -813,6 +909,11 @@ void Conversion::AddNotes() {
                            " to the column's " + width + " bytes, " +
                            (cuts.count == 1 ? "on line " : "the first on line ") +
                            std::to_string(cuts.firstLine);
+        // Where the longest fits in a column, the fitted width keeps them.
+        if (options_.stringWidths == StringWidths::Fixed &&
+            cuts.longest <= static_cast<std::size_t>(kMaxStringWidth)) {
+            note += "; varnoke-convert --string-width fit keeps them whole";
+        }
         notes_.push_back(note + ".");
     }
     if (charset.cpg.empty()) {
@@ -830,8 +931,13 @@ void Conversion::AddNotes() {
         32 + 32 * static_cast<std::uint64_t>(CountColumns(stored_)) + 1 +
         static_cast<std::uint64_t>(recordLength_) * static_cast<std::uint64_t>(recordCount_) + 1;
     if (dbfBytes > kLargeDbf) {
-        notes_.emplace_back("The .dbf is larger than 2 GB: many programs read such a table only "
-                            "in part, or not at all.");
+        std::string note = "The .dbf is larger than 2 GB: many programs read such a table only "
+                           "in part, or not at all";
+        if (options_.stringWidths == StringWidths::Fixed) {
+            note += "; with varnoke-convert --string-width fit its text columns are only as wide "
+                    "as their longest values";
+        }
+        notes_.push_back(note + ".");
     }
 }
 
@@ -863,7 +969,7 @@ bool Conversion::CreateSet() {
             return Fail(msg::kCannotWrite);
         }
     }
-    if (!CreateAttributeColumns(stored_, table_, {}, &form_.text.charset)) {
+    if (!CreateAttributeColumns(stored_, table_, {}, &form_.text.charset, &stringWidths_)) {
         return Refuse(msg::kCannotCreateField);
     }
     if (context_.failed) {

@@ -10,11 +10,16 @@
 namespace varnoke {
 
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const Charset* charset) {
-    for (const FieldInfo& field : fields) {
+                            const Charset* charset, const std::vector<int>* widths) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& field = fields[i];
         ColumnLayout layout;
         if (!ColumnLayoutOf(field, layout)) {
             continue;
+        }
+        if (field.type == FieldKind::String && widths != nullptr && i < widths->size() &&
+            (*widths)[i] != 0) {
+            layout.width = (*widths)[i];
         }
         // The table keeps 10 bytes of a name; never let that cut split a
         // character.

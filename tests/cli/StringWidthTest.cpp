@@ -1,7 +1,9 @@
 // varnoke-convert and long text values: a value longer than its column is
 // cut, never inside a character of the table's set, and the run says how
-// many were and where the first was.
+// many were and where the first was; --string-width makes the columns as
+// wide as asked, or as their longest values.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,92 @@ TEST_P(CutTest, CutsAtACharacterAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, CutTest, ::testing::ValuesIn(kCutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct WidthCase {
+    const char* name;
+    std::vector<std::string> options; // before INPUT and OUTPUT
+    std::string err;                  // standard error, exactly
+    std::vector<int> widths;          // NAME and NOTE
+    std::vector<std::string> stored;  // NAME of each record, as stored
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// NAME's values are 1, 6 and 261 bytes; NOTE's 1.
+const std::string kWidthTable =
+    "NAME\tEAST\tNORTH\tNOTE\na\t1\t2\tx\nM\xC3\xBChle\t3\t4\ty\n" + kOdd + "\t5\t6\tz\n";
+
+const WidthCase kWidthCases[] = {
+    {"Fit",
+     {"--string-width", "fit"},
+     "NAME: 1 value was cut to the column's 254 bytes, on line 4.\n",
+     {254, 1},
+     {Padded("a", 254), Padded("M\xC3\xBChle", 254), Padded("a" + Repeated(kE, 126), 254)}},
+    {"Given",
+     {"--string-width", "6"},
+     "NAME: 1 value was cut to the column's 6 bytes, on line 4.\n",
+     {6, 6},
+     {Padded("a", 6), "M\xC3\xBChle", "a" + Repeated(kE, 2) + " "}},
+    {"Default",
+     {},
+     "NAME: 1 value was cut to the column's 250 bytes, on line 4.\n",
+     {250, 250},
+     {Padded("a", 250), Padded("M\xC3\xBChle", 250), Padded("a" + Repeated(kE, 124), 250)}},
+};
+
+class WidthTest : public ConvertTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(WidthTest, ColumnsAreAsWideAsAsked) {
+    const WidthCase& c = GetParam();
+    Write("in.txt", kWidthTable);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-x", "EAST", "-y", "NORTH", "in.txt", "out.shp"});
+    const ProcessResult run = Run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    const StoredTable table = ReadStored(ReadFile(Path("out.dbf")));
+    EXPECT_EQ(table.widths, c.widths);
+    ASSERT_EQ(table.records.size(), c.stored.size());
+    for (std::size_t r = 0; r < c.stored.size(); ++r) {
+        EXPECT_EQ(table.records[r][0], c.stored[r]) << "record " << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, WidthTest, ::testing::ValuesIn(kWidthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertTest, FitKeepsShortValuesWhole) {
+    Write("in.txt", "NAME\tEAST\tNORTH\na\t1\t2\nabcdefgh\t3\t4\n");
+    const ProcessResult given =
+        Run({"--string-width", "4", "-x", "EAST", "-y", "NORTH", "in.txt", "four.shp"});
+    EXPECT_EQ(given.status, 0);
+    EXPECT_EQ(given.err, "NAME: 1 value was cut to the column's 4 bytes, on line 3; "
+                         "varnoke-convert --string-width fit keeps them whole.\n");
+    const ProcessResult fit =
+        Run({"--string-width", "fit", "-x", "EAST", "-y", "NORTH", "in.txt", "fit.shp"});
+    EXPECT_EQ(fit.status, 0);
+    EXPECT_EQ(fit.err, "");
+    const StoredTable table = ReadStored(ReadFile(Path("fit.dbf")));
+    EXPECT_EQ(table.widths, std::vector<int>{8});
+}
+
+TEST_F(ConvertTest, AWidthNoColumnHoldsIsACommandLineError) {
+    Write("in.txt", "NAME\tEAST\n");
+    for (const char* width : {"0", "255", "-3", "wide"}) {
+        const ProcessResult run = Run({"--string-width", width, "in.txt", "out.shp"});
+        EXPECT_EQ(run.status, 2) << width;
+        EXPECT_EQ(run.err, std::string("varnoke-convert: --string-width ") + width +
+                               ": give fit or a width from 1 to 254\nRun with --help for more "
+                               "information.\n");
+    }
+    const ProcessResult list = Run({"--list", "--string-width", "fit", "in.txt"});
+    EXPECT_EQ(list.status, 2);
+    EXPECT_EQ(list.err, "varnoke-convert: --list takes INPUT alone\nRun with --help for more "
+                        "information.\n");
+    EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"});
+}
 
 } // namespace
 } // namespace varnoke::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include <shapefil.h>
 #include <varnoke/engine.h>
@@ -17,9 +18,12 @@ namespace varnoke {
 // returns false; columns added before stay.
 // The names are cut to the 10 bytes the table keeps without splitting a
 // character of `charset` (UTF-8 when null).
+// `widths`, when given, holds per field of `fields` the width of its String
+// column (0: the layout's).
 struct Charset;
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const Charset* charset = nullptr);
+                            const Charset* charset = nullptr,
+                            const std::vector<int>* widths = nullptr);
 
 // Converts `token` as a column of `kind` stores it, numbers read with
 // `mark`, and writes it into record `record`, column `column` of the table.
