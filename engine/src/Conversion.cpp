@@ -23,6 +23,7 @@
 #include "Charset.h"
 #include "FileOps.h"
 #include "LineReader.h"
+#include "PointAppend.h"
 #include "SysFile.h"
 #include "SysInfo.h"
 #include "SysSync.h"
@@ -298,12 +299,7 @@ public:
         context_.open.reserve(16);
     }
 
-    ~Conversion() {
-        CloseSet();
-        if (point_ != nullptr) {
-            SHPDestroyObject(point_);
-        }
-    }
+    ~Conversion() { CloseSet(); }
 
     RunResult Run(const std::string& outputPath, const std::string& inputPath);
 
@@ -322,6 +318,12 @@ private:
     void AddNotes();
     bool CreateSet();
     void CloseSet() {
+        // The headers of the .shp and .shx, which the library's close does
+        // not write (see PointAppend.h).
+        if (points_ && !points_->Finish()) {
+            context_.failed = true;
+        }
+        points_.reset();
         if (table_ != nullptr) {
             DBFSetWriteEndOfFileChar(table_, 1); // the table ends in its mark again
         }
@@ -439,7 +441,9 @@ private:
     // `ascii`: the line is known to be all ASCII.
     TextFault CheckText(std::string_view line, bool ascii) const;
     bool WriteRecords(const Batch& batch, bool points);
-    bool WritePoint(const Batch& batch, std::size_t r);
+    bool AppendPoints(const Batch& batch) {
+        return points_->Append(batch.coordinates.data(), batch.count) && !context_.failed;
+    }
     void WritePoints(BatchQueue& queue);
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
@@ -485,7 +489,7 @@ private:
     std::string base_;
     SHPHandle shapes_ = nullptr;
     DBFHandle table_ = nullptr;
-    SHPObject* point_ = nullptr;
+    std::optional<PointAppender> points_; // the points of shapes_
     std::vector<ColumnPlan> plan_;
     std::vector<int> stringWidths_; // per field: its String column's width, else 0
     int recordLength_ = 0;
@@ -946,6 +950,7 @@ bool Conversion::CreateSet() {
     if (shapes_ == nullptr || context_.openFailed) {
         return Refuse(context_.noMemory ? msg::kNoMemory : msg::kCannotCreateShp);
     }
+    points_.emplace(shapes_);
     // The code page the table's bytes are in, or none (the library then
     // removes an old .cpg) where it could not be told.
     const std::string& cpg = form_.text.charset.cpg;
@@ -1387,10 +1392,8 @@ bool Conversion::WriteRecords(const Batch& batch, bool points) {
     if (!AppendRecords(table_, batch.records.data(), batch.count) || context_.failed) {
         return false;
     }
-    for (std::size_t r = 0; points && r < batch.count; ++r) {
-        if (!WritePoint(batch, r)) {
-            return false;
-        }
+    if (points && !AppendPoints(batch)) {
+        return false;
     }
     // Counted in the run once the batch is written: the parsers read the
     // run's members next to the count.
@@ -1398,22 +1401,14 @@ bool Conversion::WriteRecords(const Batch& batch, bool points) {
     return true;
 }
 
-bool Conversion::WritePoint(const Batch& batch, std::size_t r) {
-    point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
-    point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
-    return SHPWriteObject(shapes_, -1, point_) >= 0 && !context_.failed;
-}
-
 void Conversion::WritePoints(BatchQueue& queue) {
     const HookScope scope(context_);
     bool stopped = false;
     while (Batch* batch = queue.TakeFull(1)) {
-        for (std::size_t r = 0; !stopped && r < batch->count; ++r) {
-            if (!WritePoint(*batch, r)) {
-                pointsFailed_.store(true);
-                queue.Cancel();
-                stopped = true;
-            }
+        if (!stopped && !AppendPoints(*batch)) {
+            pointsFailed_.store(true);
+            queue.Cancel();
+            stopped = true;
         }
         stopped = stopped || batch->end.stopLine != 0;
         queue.PutEmpty(batch);
@@ -1421,15 +1416,6 @@ void Conversion::WritePoints(BatchQueue& queue) {
 }
 
 ParseResult Conversion::ConvertLines() {
-    if (point_ == nullptr) {
-        double origin = 0.0;
-        point_ = SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr,
-                                 nullptr);
-    }
-    if (point_ == nullptr) {
-        Fail(msg::kNoMemory);
-        return {};
-    }
     parserNoMemory_ = false;
     pointsFailed_ = false;
     odd_.assign(fields_.size(), OddCells{});
