@@ -1092,21 +1092,31 @@ bool Conversion::PlanColumns(const TableForm& form) {
     return true;
 }
 
-// The threads a run converts the lines with: one or two parsers, and the
-// writer, with the point writes and the files' system calls on threads of
-// their own where there is room for them. On fewer than four CPUs the extra
-// threads only cost: the parser and the writer make the system calls at
-// times they would wait for a batch.
+// The threads a run converts the lines with: parsers, and the writer, with
+// the point writes and the files' system calls on threads of their own
+// where there is room for them. On fewer than four CPUs the extra threads
+// only cost: the parser and the writer make the system calls at times they
+// would wait for a batch. On more, the CPUs the three writing threads leave
+// parse, two at least and at most kMaxParsers: a run whose output is small
+// for its lines (narrow records, as with fitted text columns) waits for its
+// parsers, not for its writes. A parser past two comes with each MiB of the
+// table only: a small table has no work for it, and each thread takes its
+// stack of the address space.
 struct ThreadLayout {
     int parsers = 1;
     bool pointWriter = false;
     bool ioThread = false;
 };
 
-ThreadLayout LayoutForThisThread() {
+ThreadLayout LayoutForThisThread(std::uint64_t tableBytes) {
     // The CPUs the run may use, not the machine's.
     const int cpus = sys::UsableCpus();
-    return cpus >= 4 ? ThreadLayout{2, true, true} : ThreadLayout{1, false, false};
+    if (cpus < 4) {
+        return ThreadLayout{1, false, false};
+    }
+    const auto more =
+        static_cast<int>(std::min<std::uint64_t>(tableBytes / kLookBytes, kMaxParsers));
+    return ThreadLayout{std::clamp(std::min(cpus - 3, 2 + more), 2, kMaxParsers), true, true};
 }
 
 bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
@@ -1423,25 +1433,40 @@ ParseResult Conversion::ConvertLines() {
     // The input is read and parsed on threads of their own while this one
     // writes through the library, a batch of records at a time, and with
     // room for it the points on one more thread.
-    const ThreadLayout layout = LayoutForThisThread();
+    const ThreadLayout layout = LayoutForThisThread(input_.Size());
     const auto length = static_cast<std::size_t>(recordLength_);
     const std::size_t batchRecords = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
     const int writers = layout.pointWriter ? 2 : 1;
-    BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords, length,
-                     writers);
+    // Two batches a parser, and past two parsers one more each: a batch in
+    // the writers' hands, one being parsed and one waiting.
+    const int batches = layout.parsers <= 2 ? 2 + 2 * layout.parsers : 4 + layout.parsers;
+    BatchQueue queue(static_cast<std::size_t>(batches), batchRecords, length, writers);
     context_.io.UseThread(layout.ioThread);
     if (!layout.ioThread) {
         queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(); });
     }
     LineSource source;
-    std::optional<Worker<std::vector<MarkTally>>> parsers[2];
+    std::optional<Worker<std::vector<MarkTally>>> parsers[kMaxParsers];
     for (int p = 0; p < layout.parsers; ++p) {
-        parsers[p].emplace(
-            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread, p] {
-                const ClockScope clock(clocks_.Of(RunThread::Parser, p));
-                return ParseLines(queue, source, batchRecords, writesBuffers);
-            },
-            [&queue] { queue.Cancel(); });
+        const auto start = [&, p] {
+            parsers[p].emplace(
+                [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread, p] {
+                    const ClockScope clock(clocks_.Of(RunThread::Parser, p));
+                    return ParseLines(queue, source, batchRecords, writesBuffers);
+                },
+                [&queue] { queue.Cancel(); });
+        };
+        if (p < 2) {
+            start();
+            continue;
+        }
+        // A parser past two only speeds the run: where the system has no
+        // room for its thread, the others parse without it.
+        try {
+            start();
+        } catch (const std::system_error&) {
+            break;
+        }
     }
     std::optional<Worker<bool>> pointWriter;
     if (layout.pointWriter) {

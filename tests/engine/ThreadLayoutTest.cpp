@@ -1,8 +1,8 @@
 // A run converts with one parser and one writer on fewer than four CPUs,
-// and with two parsers and the point writes on a thread of their own on
-// more. The tables here span many batches, with the lines that end or
-// restart a run late in them: both layouts must leave the same bytes and
-// say the same.
+// and with two parsers or more (those the three writing threads leave) and
+// the point writes on a thread of their own on more. The tables here span many batches, with the
+// lines that end or restart a run late in them: both layouts must leave the same bytes and say the
+// same.
 #include <varnoke/engine.h>
 
 #include <ostream>
@@ -112,6 +112,10 @@ TEST_F(ThreadLayoutTest, TimingsNameEachThreadOfTheLayout) {
         {4,
          {RunThread::TableWriter, RunThread::Parser, RunThread::Parser, RunThread::PointWriter,
           RunThread::Io}},
+        // The CPUs the three writing threads leave parse.
+        {7,
+         {RunThread::TableWriter, RunThread::Parser, RunThread::Parser, RunThread::Parser,
+          RunThread::Parser, RunThread::PointWriter, RunThread::Io}},
     };
     for (const Layout& layout : layouts) {
         if (UsableCpus() < layout.cpus) {
