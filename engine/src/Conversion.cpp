@@ -1096,23 +1096,30 @@ bool Conversion::PlanColumns(const TableForm& form) {
 // the point writes and the files' system calls on threads of their own
 // where there is room for them. On fewer than four CPUs the extra threads
 // only cost: the parser and the writer make the system calls at times they
-// would wait for a batch. On more, the CPUs the three writing threads leave
-// parse, two at least and at most kMaxParsers: a run whose output is small
-// for its lines (narrow records, as with fitted text columns) waits for its
-// parsers, not for its writes. A parser past two comes with each MiB of the
-// table only: a small table has no work for it, and each thread takes its
-// stack of the address space.
+// would wait for a batch. On more, two parsers; and where the records are
+// narrow (as with fitted text columns) the CPUs the three writing threads
+// leave parse, at most kMaxParsers: such a run waits for its parsers, not
+// for its writes, where wide records keep the writers busy and more parsers
+// only take the memory's time from them. A parser past two comes with each
+// MiB of the table only: a small table has no work for it, and each thread
+// takes its stack of the address space.
 struct ThreadLayout {
     int parsers = 1;
     bool pointWriter = false;
     bool ioThread = false;
 };
 
-ThreadLayout LayoutForThisThread(std::uint64_t tableBytes) {
+// The widest record with which a run has more than two parsers.
+constexpr int kNarrowRecord = 256;
+
+ThreadLayout LayoutForThisThread(std::uint64_t tableBytes, int recordLength) {
     // The CPUs the run may use, not the machine's.
     const int cpus = sys::UsableCpus();
     if (cpus < 4) {
         return ThreadLayout{1, false, false};
+    }
+    if (recordLength > kNarrowRecord) {
+        return ThreadLayout{2, true, true};
     }
     const auto more =
         static_cast<int>(std::min<std::uint64_t>(tableBytes / kLookBytes, kMaxParsers));
@@ -1433,7 +1440,7 @@ ParseResult Conversion::ConvertLines() {
     // The input is read and parsed on threads of their own while this one
     // writes through the library, a batch of records at a time, and with
     // room for it the points on one more thread.
-    const ThreadLayout layout = LayoutForThisThread(input_.Size());
+    const ThreadLayout layout = LayoutForThisThread(input_.Size(), recordLength_);
     const auto length = static_cast<std::size_t>(recordLength_);
     const std::size_t batchRecords = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
     const int writers = layout.pointWriter ? 2 : 1;
