@@ -1,8 +1,8 @@
 // The benchmark's control: writes ready-made point records through the
 // shapefile library with varnoke-convert's own file hooks, write-behind
 // buffers and I/O thread, the way the converter's writers do, but without
-// reading or parsing a table: the records are appended a batch at a time
-// and the points written one by one, with the converter's own calls. Timed
+// reading or parsing a table: the records and the points are appended a
+// batch at a time, with the converter's own calls. Timed
 // beside the converter in one sitting, it shows what the output path alone
 // costs on the machine at that time: where the converter's runs fall in two
 // groups and the control's do not, the cause is in the converter's own
@@ -37,6 +37,7 @@
 
 #include "FileOps.h"
 #include "OutputSet.h"
+#include "PointAppend.h"
 #include "TableAppend.h"
 #include "ThreadClock.h"
 #include "ThreadTimes.h"
@@ -90,36 +91,12 @@ ReadyRecords MakeRecords(int length) {
     return ready;
 }
 
-// Writes the points, one object reused for each, as the converter does.
-class PointWrites {
-public:
-    explicit PointWrites(SHPHandle shapes) : shapes_(shapes) {
-        double origin = 0.0;
-        point_ = SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr,
-                                 nullptr);
-    }
-    ~PointWrites() {
-        if (point_ != nullptr) {
-            SHPDestroyObject(point_);
-        }
-    }
-    PointWrites(const PointWrites&) = delete;
-    PointWrites& operator=(const PointWrites&) = delete;
-
-    bool Write(const ReadyRecords& ready, long i) {
-        const std::size_t r = static_cast<std::size_t>(i) % kRecords;
-        if (point_ == nullptr) {
-            return false;
-        }
-        point_->padfX[0] = point_->dfXMin = point_->dfXMax = ready.coordinates[2 * r];
-        point_->padfY[0] = point_->dfYMin = point_->dfYMax = ready.coordinates[2 * r + 1];
-        return SHPWriteObject(shapes_, -1, point_) >= 0;
-    }
-
-private:
-    SHPHandle shapes_;
-    SHPObject* point_ = nullptr;
-};
+// Appends the points a batch at a time, their index entries with them, as
+// the converter does (see PointAppend.h).
+bool AppendPoints(PointAppender& points, const ReadyRecords& ready, long first, long total) {
+    const auto count = static_cast<std::size_t>(std::min<long>(total - first, kRecords));
+    return points.Append(ready.coordinates.data(), count);
+}
 
 // Writes the set; false, after saying why, when it could not.
 bool WriteSet(const std::string& output, long points, bool small, bool tuples, RunClocks& clocks) {
@@ -145,19 +122,18 @@ bool WriteSet(const std::string& output, long points, bool small, bool tuples, R
     const ReadyRecords ready = MakeRecords(1 + kIntegerColumn.width + kStringColumn.width +
                                            kFloatColumn.width + kStringColumn.width);
 
+    PointAppender appender(shapes);
     bool pointsWritten = true;
     std::thread pointWriter;
     if (!small) {
         pointWriter = std::thread([&] {
             const HookScope pointScope(context);
             const ClockScope clock(clocks.Of(RunThread::PointWriter));
-            PointWrites writes(shapes);
-            for (long i = 0; pointsWritten && i < points; ++i) {
-                pointsWritten = writes.Write(ready, i);
+            for (long i = 0; pointsWritten && i < points; i += static_cast<long>(kRecords)) {
+                pointsWritten = AppendPoints(appender, ready, i, points);
             }
         });
     }
-    PointWrites writes(shapes);
     bool ok = true;
     // A batch's worth of records at a time, as the converter's table writer
     // appends them (see TableAppend.h).
@@ -171,13 +147,14 @@ bool WriteSet(const std::string& output, long points, bool small, bool tuples, R
                                const_cast<char*>(ready.records.data() +
                                                  r * static_cast<std::size_t>(ready.length))) != 0;
         }
-        for (std::size_t r = 0; small && ok && r < count; ++r) {
-            ok = writes.Write(ready, i + static_cast<long>(r));
+        if (small && ok) {
+            ok = AppendPoints(appender, ready, i, points);
         }
     }
     if (pointWriter.joinable()) {
         pointWriter.join();
     }
+    ok = appender.Finish() && ok;
     DBFSetWriteEndOfFileChar(table, 1);
     CloseOutputs(shapes, table);
     // Published as the converter publishes: on the disk before it is

@@ -1,10 +1,13 @@
 #include "CommandLine.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <CLI/CLI.hpp>
@@ -178,6 +181,25 @@ std::optional<BadLines> BadLinesNamed(const std::string& name) {
     return std::nullopt;
 }
 
+// The widths --string-width takes: "fit", or 1 to kMaxStringWidth in
+// decimal digits.
+bool ReadStringWidth(const std::string& text, ConvertOptions& options) {
+    if (text == "fit") {
+        options.stringWidths = StringWidths::Fit;
+        return true;
+    }
+    int width = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, width);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() || stop != end ||
+        width < 1 || width > kMaxStringWidth) {
+        return false;
+    }
+    options.stringWidths = StringWidths::Fixed;
+    options.stringWidth = width;
+    return true;
+}
+
 CommandLine Wrong(std::string what) {
     CommandLine wrong;
     wrong.text = std::move(what);
@@ -201,6 +223,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool emptyCells = false;
     bool quotes = false;
     std::optional<std::string> badLines;
+    std::optional<std::string> stringWidth;
 
     CLI::App app{kDescription, kProgram};
     // Options are written -x and --x everywhere: a path that starts with '/'
@@ -245,6 +268,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "conversion there; skip leaves the line out, lists it in OUTPUT's "
                    ".skipped.txt and goes on (--skip leaves out a column)")
         ->type_name("MODE");
+    app.add_option("--string-width", stringWidth,
+                   "the bytes of each String column: 1 to 254 (250 by default), or fit, as "
+                   "many as its longest value (the table is read once more to measure them); "
+                   "a longer value is cut")
+        ->type_name("N|fit");
     app.add_flag("--overwrite", options.overwrite,
                  "replace an existing set of OUTPUT's name, once the conversion has one to "
                  "write (completed or stopped)");
@@ -307,6 +335,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         options.badLines = *named;
     }
+    if (stringWidth && !ReadStringWidth(*stringWidth, options)) {
+        return Wrong("--string-width " + *stringWidth + ": give fit or a width from 1 to " +
+                     std::to_string(kMaxStringWidth));
+    }
     options.format.emptyCells = options.format.emptyCells || emptyCells;
     options.format.quotes = options.format.quotes || quotes;
     options.decimal = decimalComma   ? DecimalChoice::Comma
@@ -315,7 +347,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     const bool hasOutput = outputOption->count() > 0;
     if (list && (hasOutput || !options.columns.empty() || decimalComma || decimalPoint ||
-                 options.crs || options.keepXY || options.overwrite || badLines)) {
+                 options.crs || options.keepXY || options.overwrite || badLines || stringWidth)) {
         return Wrong("--list takes INPUT alone");
     }
     if (!list && !hasOutput) {

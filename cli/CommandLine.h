@@ -36,9 +36,12 @@ struct ConvertOptions {
     // --separator auto: the rest of the format is found from the table.
     bool findFormat = false;
     BadLines badLines = BadLines::Stop; // --bad-lines
-    bool keepXY = false;                // --keep-xy
-    bool overwrite = false;             // --overwrite
-    bool quiet = false;                 // no progress display
+    // --string-width: fit, or a width in bytes.
+    StringWidths stringWidths = StringWidths::Fixed;
+    int stringWidth = kDefaultStringWidth;
+    bool keepXY = false;    // --keep-xy
+    bool overwrite = false; // --overwrite
+    bool quiet = false;     // no progress display
 };
 
 struct CommandLine {

@@ -222,6 +222,8 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     run.findFormat = options.findFormat;
     run.badLines = options.badLines;
     run.keepXY = options.keepXY;
+    run.stringWidths = options.stringWidths;
+    run.stringWidth = options.stringWidth;
     run.overwrite = options.overwrite;
     run.fileOps = fileOps;
     // The run converts the table whose header gave the columns, or none.

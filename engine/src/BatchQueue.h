@@ -99,6 +99,14 @@ struct OddCells {
     CellSample degrees;   // coordinates read as degrees, minutes and seconds
 };
 
+// The values of one String column that were longer than its width, and so
+// cut to it.
+struct CutCells {
+    long count = 0;
+    long firstLine = 0;      // the first such, 0 for none
+    std::size_t longest = 0; // the bytes of the longest
+};
+
 struct Batch {
     std::uint64_t sequence = 0;
     // The lines, their text back to back, and where each one ends.
@@ -113,6 +121,9 @@ struct Batch {
     std::vector<OddCells> odd;
     // The lines left out, in order.
     std::vector<SkippedLine> skipped;
+    // Per field, the values the batch's records cut; empty where none cuts
+    // any.
+    std::vector<CutCells> cuts;
     // `count` table records, back to back, and the x and y of each.
     std::vector<char> records;
     std::vector<double> coordinates;

@@ -23,6 +23,7 @@
 #include "Charset.h"
 #include "FileOps.h"
 #include "LineReader.h"
+#include "PointAppend.h"
 #include "SysFile.h"
 #include "SysInfo.h"
 #include "SysSync.h"
@@ -335,12 +336,7 @@ public:
         context_.open.reserve(16);
     }
 
-    ~Conversion() {
-        CloseSet();
-        if (point_ != nullptr) {
-            SHPDestroyObject(point_);
-        }
-    }
+    ~Conversion() { CloseSet(); }
 
     RunResult Run(const std::string& outputPath, const std::string& inputPath);
 
@@ -362,6 +358,12 @@ private:
     void AddMarkNotes(const std::function<std::string(std::string_view)>& shown);
     bool CreateSet();
     void CloseSet() {
+        // The headers of the .shp and .shx, which the library's close does
+        // not write (see PointAppend.h).
+        if (points_ && !points_->Finish()) {
+            context_.failed = true;
+        }
+        points_.reset();
         if (table_ != nullptr) {
             DBFSetWriteEndOfFileChar(table_, 1); // the table ends in its mark again
         }
@@ -385,6 +387,11 @@ private:
         records_.Use(format_);
     }
     TableForm LookAtStart();
+    // The String columns' widths: fixed, or measured over the whole table
+    // as the run will store it. False when the reading failed or the run
+    // was cancelled.
+    bool SizeStrings();
+    bool MeasureStrings();
     bool DecideTable(bool wholeTable, TableForm& form);
     TableForm Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const;
     std::size_t Cut(std::string_view text, std::size_t maxBytes) const {
@@ -443,9 +450,10 @@ private:
     void ParseBatchAs(Batch& batch, LineSource& source, ParserState& state) const;
     // False when the X or the Y cell is empty (only `kEmptyCells` may be);
     // `plain` false when some number cell is not a plain number.
+    // `cut` true when some String value was longer than its column.
     template <bool kEmptyCells>
     bool FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state, char* record,
-                      double* point, bool& plain) const;
+                      double* point, bool& plain, bool& cut) const;
     // False when the X or the Y cell of the line FormatRecord read last is
     // not a plain number (a coordinate in degrees, minutes and seconds is
     // one, read as such).
@@ -458,6 +466,25 @@ private:
             }
         }
         return true;
+    }
+    // Counts the String values of a record that its columns cut.
+    static void NoteCuts(Batch& batch, const std::vector<ColumnPlan>& plans,
+                         const std::vector<std::string_view>& tokens, long line) {
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const ColumnPlan& plan = plans[i];
+            if (plan.role != FieldRole::Attribute || plan.kind != FieldKind::String ||
+                tokens[i].size() <= static_cast<std::size_t>(plan.width)) {
+                continue;
+            }
+            if (batch.cuts.size() <= i) {
+                batch.cuts.resize(plans.size());
+            }
+            CutCells& cuts = batch.cuts[i];
+            if (cuts.count++ == 0) {
+                cuts.firstLine = line;
+            }
+            cuts.longest = std::max(cuts.longest, tokens[i].size());
+        }
     }
     // Counts a numeric column's cell that is not a plain number, in `kind`.
     static void NoteOddCell(Batch& batch, std::size_t field, CellSample OddCells::*kind,
@@ -472,10 +499,22 @@ private:
     bool WriteRecords(const Batch& batch, bool points);
     // Adds the lines `batch` left out to the set's list of them.
     bool WriteSkipped(const Batch& batch);
-    bool WritePoint(const Batch& batch, std::size_t r);
+    bool AppendPoints(const Batch& batch) {
+        return points_->Append(batch.coordinates.data(), batch.count) && !context_.failed;
+    }
     void WritePoints(BatchQueue& queue);
     bool Cancelled() const {
         return options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed);
+    }
+    void MergeCuts(const std::vector<CutCells>& batch) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            CutCells& cuts = cuts_[i];
+            if (batch[i].count != 0 && cuts.count == 0) {
+                cuts.firstLine = batch[i].firstLine;
+            }
+            cuts.count += batch[i].count;
+            cuts.longest = std::max(cuts.longest, batch[i].longest);
+        }
     }
     void MergeOddCells(const std::vector<OddCells>& batch) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -508,16 +547,18 @@ private:
     std::string base_;
     SHPHandle shapes_ = nullptr;
     DBFHandle table_ = nullptr;
-    SHPObject* point_ = nullptr;
+    std::optional<PointAppender> points_; // the points of shapes_
     std::vector<ColumnPlan> plan_;
+    std::vector<int> stringWidths_; // per field: its String column's width, else 0
     int recordLength_ = 0;
     long recordCount_ = 0;
     long stoppedLine_ = 0;
     long refusalLine_ = 0;
     std::string errorLine_;
-    std::string existingFile_;  // refused because it exists
-    BatchEnd stop_;             // what stopped the run
-    std::vector<OddCells> odd_; // per field
+    std::string existingFile_;   // refused because it exists
+    BatchEnd stop_;              // what stopped the run
+    std::vector<OddCells> odd_;  // per field
+    std::vector<CutCells> cuts_; // per field
     std::vector<MixedMarkColumn> mixed_;
     std::vector<MarkTally> tallies_; // what the whole table showed, per field
     NumberSymbols symbols_;          // of the table's character set, as read
@@ -606,6 +647,10 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     if (CountColumns(stored_) == 0) {
         return (void)Refuse(msg::kNoAttributeField);
     }
+    if (options_.stringWidths == StringWidths::Fixed &&
+        (options_.stringWidth < 1 || options_.stringWidth > kMaxStringWidth)) {
+        return (void)Refuse(msg::kCannotCreateField);
+    }
     if (!input_.Open(inputPath, ops_)) {
         return (void)Refuse(msg::kInputNotFound, inputPath);
     }
@@ -632,7 +677,14 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
     if (verdict_.Decided() || !ConfirmCoordinates()) {
         return;
     }
+    bool sized = false;
     for (bool again = true; again;) {
+        // The widths are those of the bytes as stored: measured again where
+        // the table's text is read otherwise.
+        if (!sized && !SizeStrings()) {
+            return;
+        }
+        sized = true;
         if (!CreateSet() || !PlanColumns(form_)) {
             return;
         }
@@ -658,6 +710,7 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
             skippedOffset_ = 0;
             stoppedLine_ = 0;
             errorLine_.clear();
+            sized = settled.text == form_.text;
             form_ = std::move(settled);
             UseFormat(form_.format);
         }
@@ -738,6 +791,84 @@ TableForm Conversion::LookAtStart() {
     }
     input_.Rewind();
     return Settle(form, tallies);
+}
+
+bool Conversion::SizeStrings() {
+    stringWidths_.assign(stored_.size(), 0);
+    for (std::size_t i = 0; i < stored_.size(); ++i) {
+        if (IsAttribute(stored_[i]) && stored_[i].type == FieldKind::String) {
+            stringWidths_[i] =
+                options_.stringWidths == StringWidths::Fit ? 1 : options_.stringWidth;
+        }
+    }
+    return options_.stringWidths != StringWidths::Fit || MeasureStrings();
+}
+
+bool Conversion::MeasureStrings() {
+    // Only the String cells are looked at, as the run reads them, up to the
+    // first line whose values do not match the header: the run stores
+    // none past it, unless it leaves such lines out and goes on.
+    std::vector<std::size_t> strings;
+    for (std::size_t i = 0; i < stringWidths_.size(); ++i) {
+        if (stringWidths_[i] != 0) {
+            strings.push_back(i);
+        }
+    }
+    std::vector<std::size_t> longest(fields_.size(), 0);
+    std::vector<std::string_view> tokens;
+    const std::size_t fieldCount = fields_.size();
+    const auto measure = [&] {
+        if (tokens.size() != fieldCount) {
+            return skipBad_;
+        }
+        for (const std::size_t i : strings) {
+            longest[i] = std::max(longest[i], tokens[i].size());
+        }
+        return true;
+    };
+    constexpr unsigned kLinesACancelLook = 4096;
+    unsigned sinceLook = 0;
+    bool more = true;
+    if (plainTabs_) {
+        std::string_view line;
+        input_.Next(line); // the header
+        while (more && input_.Next(line)) {
+            if (line.empty()) {
+                continue;
+            }
+            SplitLine(line, fieldCount, tokens);
+            more = measure() && (++sinceLook % kLinesACancelLook != 0 || !Cancelled());
+        }
+    } else {
+        TableRecord record;
+        std::vector<char> unquoted;
+        records_.Next(record); // the header
+        while (more && records_.Next(record)) {
+            if (record.open) {
+                break; // a quote left open stops the run there
+            }
+            if (record.text.empty()) {
+                continue;
+            }
+            unquoted.resize(record.text.size());
+            SplitCells(record.text, format_, fieldCount + 1, tokens, unquoted.data());
+            more = measure() && (++sinceLook % kLinesACancelLook != 0 || !Cancelled());
+        }
+        records_.Restart();
+    }
+    if (input_.Failed()) {
+        return Fail(msg::kCannotRead);
+    }
+    if (Cancelled()) {
+        verdict_.Decide(RunOutcome::Cancelled, msg::kCancelled);
+        return false;
+    }
+    for (const std::size_t i : strings) {
+        stringWidths_[i] =
+            static_cast<int>(std::clamp<std::size_t>(longest[i], 1, kMaxStringWidth));
+    }
+    input_.Rewind();
+    return true;
 }
 
 TableForm Conversion::Settle(const TableForm& used, const std::vector<MarkTally>& tallies) const {
@@ -939,6 +1070,25 @@ void Conversion::AddNotes() {
                              quoted(degrees.firstText) + ", as " + NumberText(value));
         }
     }
+    for (std::size_t i = 0; i < cuts_.size() && i < plan_.size(); ++i) {
+        const CutCells& cuts = cuts_[i];
+        if (cuts.count == 0) {
+            continue;
+        }
+        const std::string width = std::to_string(plan_[i].width);
+        std::string note = shown(fields_[i].name) + ": " +
+                           (cuts.count == 1 ? std::string("1 value was cut")
+                                            : std::to_string(cuts.count) + " values were cut") +
+                           " to the column's " + width + " bytes, " +
+                           (cuts.count == 1 ? "on line " : "the first on line ") +
+                           std::to_string(cuts.firstLine);
+        // Where the longest fits in a column, the fitted width keeps them.
+        if (options_.stringWidths == StringWidths::Fixed &&
+            cuts.longest <= static_cast<std::size_t>(kMaxStringWidth)) {
+            note += "; varnoke-convert --string-width fit keeps them whole";
+        }
+        notes_.push_back(note + ".");
+    }
     if (charset.cpg.empty()) {
         std::string note = "The table's code page could not be told, so its bytes were kept and no "
                            ".cpg was written";
@@ -954,8 +1104,13 @@ void Conversion::AddNotes() {
         32 + 32 * static_cast<std::uint64_t>(CountColumns(stored_)) + 1 +
         static_cast<std::uint64_t>(recordLength_) * static_cast<std::uint64_t>(recordCount_) + 1;
     if (dbfBytes > kLargeDbf) {
-        notes_.emplace_back("The .dbf is larger than 2 GB: many programs read such a table only "
-                            "in part, or not at all.");
+        std::string note = "The .dbf is larger than 2 GB: many programs read such a table only "
+                           "in part, or not at all";
+        if (options_.stringWidths == StringWidths::Fixed) {
+            note += "; with varnoke-convert --string-width fit its text columns are only as wide "
+                    "as their longest values";
+        }
+        notes_.push_back(note + ".");
     }
 }
 
@@ -1027,6 +1182,7 @@ bool Conversion::CreateSet() {
         return context_.noMemory ? Refuse(msg::kNoMemory)
                                  : Refuse(msg::kCannotCreateShp, set_->Name(SetFile::Shp));
     }
+    points_.emplace(shapes_);
     // The code page the table's bytes are in, or none (the library then
     // removes an old .cpg) where it could not be told.
     const std::string& cpg = form_.text.charset.cpg;
@@ -1050,7 +1206,7 @@ bool Conversion::CreateSet() {
             return Fail(msg::kCannotWrite);
         }
     }
-    if (!CreateAttributeColumns(stored_, table_, {}, &form_.text.charset)) {
+    if (!CreateAttributeColumns(stored_, table_, {}, &form_.text.charset, &stringWidths_)) {
         return Refuse(msg::kCannotCreateField);
     }
     if (context_.failed) {
@@ -1179,21 +1335,38 @@ bool Conversion::PlanColumns(const TableForm& form) {
     return true;
 }
 
-// The threads a run converts the lines with: one or two parsers, and the
-// writer, with the point writes and the files' system calls on threads of
-// their own where there is room for them. On fewer than four CPUs the extra
-// threads only cost: the parser and the writer make the system calls at
-// times they would wait for a batch.
+// The threads a run converts the lines with: parsers, and the writer, with
+// the point writes and the files' system calls on threads of their own
+// where there is room for them. On fewer than four CPUs the extra threads
+// only cost: the parser and the writer make the system calls at times they
+// would wait for a batch. On more, two parsers; and where the records are
+// narrow (as with fitted text columns) the CPUs the three writing threads
+// leave parse, at most kMaxParsers: such a run waits for its parsers, not
+// for its writes, where wide records keep the writers busy and more parsers
+// only take the memory's time from them. A parser past two comes with each
+// MiB of the table only: a small table has no work for it, and each thread
+// takes its stack of the address space.
 struct ThreadLayout {
     int parsers = 1;
     bool pointWriter = false;
     bool ioThread = false;
 };
 
-ThreadLayout LayoutForThisThread() {
+// The widest record with which a run has more than two parsers.
+constexpr int kNarrowRecord = 256;
+
+ThreadLayout LayoutForThisThread(std::uint64_t tableBytes, int recordLength) {
     // The CPUs the run may use, not the machine's.
     const int cpus = sys::UsableCpus();
-    return cpus >= 4 ? ThreadLayout{2, true, true} : ThreadLayout{1, false, false};
+    if (cpus < 4) {
+        return ThreadLayout{1, false, false};
+    }
+    if (recordLength > kNarrowRecord) {
+        return ThreadLayout{2, true, true};
+    }
+    const auto more =
+        static_cast<int>(std::min<std::uint64_t>(tableBytes / kLookBytes, kMaxParsers));
+    return ThreadLayout{std::clamp(std::min(cpus - 3, 2 + more), 2, kMaxParsers), true, true};
 }
 
 bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
@@ -1214,6 +1387,7 @@ bool Conversion::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
     batch.starts.clear();
     batch.odd.clear();
     batch.skipped.clear();
+    batch.cuts.clear();
     if (format_.quotes) {
         ReadRecords(source, queue, batch, maxLines);
         return true;
@@ -1308,6 +1482,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
         StopKind kind = StopKind::Cells;
         bool stops = tokens.size() != fieldCount;
         bool plain = true;
+        bool cut = false;
         if (spans && batch.starts[k].open) {
             kind = StopKind::OpenQuote;
             stops = true;
@@ -1318,7 +1493,7 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
             }
             char* record = batch.records.data() + batch.count * length;
             double* point = batch.coordinates.data() + batch.count * 2;
-            const bool given = FormatRecord<!kPlainTabs>(tokens, state, record, point, plain);
+            const bool given = FormatRecord<!kPlainTabs>(tokens, state, record, point, plain, cut);
             if (Tallying()) {
                 TallyLine(tokens, lineNumber, state.numeric, &state.seen, state.tallies);
             }
@@ -1349,6 +1524,9 @@ void Conversion::ParseBatchAs(Batch& batch, LineSource& source, ParserState& sta
         }
         if (!stops) {
             ++batch.count;
+            if (cut) {
+                NoteCuts(batch, state.plans, tokens, lineNumber);
+            }
             if (!plain) {
                 for (const std::size_t i : state.numeric) {
                     const MarksSeen& seen = state.seen[i];
@@ -1416,7 +1594,7 @@ template <bool kEmptyCells>
 
 template <bool kEmptyCells>
 bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, ParserState& state,
-                              char* record, double* point, bool& plain) const {
+                              char* record, double* point, bool& plain, bool& cut) const {
     point[0] = 0.0;
     point[1] = 0.0;
     std::memset(record, ' ', static_cast<std::size_t>(recordLength_));
@@ -1447,8 +1625,13 @@ bool Conversion::FormatRecord(const std::vector<std::string_view>& tokens, Parse
             if (plan.kind == FieldKind::String) {
                 // Never cut inside a character of the table's set.
                 const std::string_view token = tokens[i];
-                std::memcpy(record + plan.offset, token.data(),
-                            Cut(token, static_cast<std::size_t>(plan.width)));
+                const auto width = static_cast<std::size_t>(plan.width);
+                if (token.size() > width) {
+                    cut = true;
+                    std::memcpy(record + plan.offset, token.data(), Cut(token, width));
+                } else {
+                    std::memcpy(record + plan.offset, token.data(), token.size());
+                }
             } else if (!kEmptyCells || !tokens[i].empty()) { // an empty cell stays blank
                 const std::string_view token = tokens[i];
                 const bool lone = plan.reading.rule == MarkRule::LoneGroups;
@@ -1530,10 +1713,8 @@ bool Conversion::WriteRecords(const Batch& batch, bool points) {
     if (!AppendRecords(table_, batch.records.data(), batch.count) || context_.failed) {
         return false;
     }
-    for (std::size_t r = 0; points && r < batch.count; ++r) {
-        if (!WritePoint(batch, r)) {
-            return false;
-        }
+    if (points && !AppendPoints(batch)) {
+        return false;
     }
     // Counted in the run once the batch is written: the parsers read the
     // run's members next to the count.
@@ -1564,22 +1745,14 @@ bool Conversion::WriteSkipped(const Batch& batch) {
     return true;
 }
 
-bool Conversion::WritePoint(const Batch& batch, std::size_t r) {
-    point_->padfX[0] = point_->dfXMin = point_->dfXMax = batch.coordinates[2 * r];
-    point_->padfY[0] = point_->dfYMin = point_->dfYMax = batch.coordinates[2 * r + 1];
-    return SHPWriteObject(shapes_, -1, point_) >= 0 && !context_.failed;
-}
-
 void Conversion::WritePoints(BatchQueue& queue) {
     const HookScope scope(context_);
     bool stopped = false;
     while (Batch* batch = queue.TakeFull(1)) {
-        for (std::size_t r = 0; !stopped && r < batch->count; ++r) {
-            if (!WritePoint(*batch, r)) {
-                pointsFailed_.store(true);
-                queue.Cancel();
-                stopped = true;
-            }
+        if (!stopped && !AppendPoints(*batch)) {
+            pointsFailed_.store(true);
+            queue.Cancel();
+            stopped = true;
         }
         stopped = stopped || batch->end.stopLine != 0;
         queue.PutEmpty(batch);
@@ -1587,40 +1760,47 @@ void Conversion::WritePoints(BatchQueue& queue) {
 }
 
 ParseResult Conversion::ConvertLines() {
-    if (point_ == nullptr) {
-        double origin = 0.0;
-        point_ = SHPCreateObject(SHPT_POINT, -1, 0, nullptr, nullptr, 1, &origin, &origin, nullptr,
-                                 nullptr);
-    }
-    if (point_ == nullptr) {
-        Fail(msg::kNoMemory);
-        return {};
-    }
     parserNoMemory_ = false;
     pointsFailed_ = false;
     odd_.assign(fields_.size(), OddCells{});
+    cuts_.assign(fields_.size(), CutCells{});
     // The input is read and parsed on threads of their own while this one
     // writes through the library, a batch of records at a time, and with
     // room for it the points on one more thread.
-    const ThreadLayout layout = LayoutForThisThread();
+    const ThreadLayout layout = LayoutForThisThread(input_.Size(), recordLength_);
     const auto length = static_cast<std::size_t>(recordLength_);
     const std::size_t batchRecords = std::max<std::size_t>(1, (std::size_t{512} << 10) / length);
     const int writers = layout.pointWriter ? 2 : 1;
-    BatchQueue queue(static_cast<std::size_t>(2 + 2 * layout.parsers), batchRecords, length,
-                     writers);
+    // Two batches a parser, and past two parsers one more each: a batch in
+    // the writers' hands, one being parsed and one waiting.
+    const int batches = layout.parsers <= 2 ? 2 + 2 * layout.parsers : 4 + layout.parsers;
+    BatchQueue queue(static_cast<std::size_t>(batches), batchRecords, length, writers);
     context_.io.UseThread(layout.ioThread);
     if (!layout.ioThread) {
         queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(); });
     }
     LineSource source;
-    std::optional<Worker<std::vector<MarkTally>>> parsers[2];
+    std::optional<Worker<std::vector<MarkTally>>> parsers[kMaxParsers];
     for (int p = 0; p < layout.parsers; ++p) {
-        parsers[p].emplace(
-            [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread, p] {
-                const ClockScope clock(clocks_.Of(RunThread::Parser, p));
-                return ParseLines(queue, source, batchRecords, writesBuffers);
-            },
-            [&queue] { queue.Cancel(); });
+        const auto start = [&, p] {
+            parsers[p].emplace(
+                [this, &queue, &source, batchRecords, writesBuffers = !layout.ioThread, p] {
+                    const ClockScope clock(clocks_.Of(RunThread::Parser, p));
+                    return ParseLines(queue, source, batchRecords, writesBuffers);
+                },
+                [&queue] { queue.Cancel(); });
+        };
+        if (p < 2) {
+            start();
+            continue;
+        }
+        // A parser past two only speeds the run: where the system has no
+        // room for its thread, the others parse without it.
+        try {
+            start();
+        } catch (const std::system_error&) {
+            break;
+        }
     }
     std::optional<Worker<bool>> pointWriter;
     if (layout.pointWriter) {
@@ -1645,6 +1825,7 @@ ParseResult Conversion::ConvertLines() {
         }
         if (!stopped) {
             MergeOddCells(batch->odd);
+            MergeCuts(batch->cuts);
             if (!batch->skipped.empty() && !verdict_.Decided() && !WriteSkipped(*batch)) {
                 Fail(msg::kCannotWrite);
             }

@@ -52,13 +52,18 @@ std::vector<std::string> StoredColumnNames(const FieldList& fields, const Charse
 }
 
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const Charset* charset) {
+                            const Charset* charset, const std::vector<int>* widths) {
     const std::vector<std::string> names = StoredColumnNames(fields, charset);
     std::size_t column = 0;
-    for (const FieldInfo& field : fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& field = fields[i];
         ColumnLayout layout;
         if (!ColumnLayoutOf(field, layout)) {
             continue;
+        }
+        if (field.type == FieldKind::String && widths != nullptr && i < widths->size() &&
+            (*widths)[i] != 0) {
+            layout.width = (*widths)[i];
         }
         const std::string& name = names[column++];
         if (DBFAddField(table, name.c_str(), static_cast<DBFFieldType>(field.type), layout.width,

@@ -1,5 +1,7 @@
 #include "ThreadClock.h"
 
+#include <algorithm>
+
 #include "ThreadCpuTime.h"
 
 namespace varnoke {
@@ -45,13 +47,13 @@ ThreadClock* RunClocks::Of(RunThread thread, int index) noexcept {
         slot = 0;
         break;
     case RunThread::Parser:
-        slot = index == 0 ? 1 : 2;
+        slot = 1 + static_cast<std::size_t>(std::clamp(index, 0, kMaxParsers - 1));
         break;
     case RunThread::PointWriter:
-        slot = 3;
+        slot = 1 + kMaxParsers;
         break;
     case RunThread::Io:
-        slot = 4;
+        slot = 2 + kMaxParsers;
         break;
     }
     ThreadClock& clock = clocks_[slot];

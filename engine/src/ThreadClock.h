@@ -21,7 +21,10 @@ struct alignas(64) ThreadClock {
     bool used = false; // the thread ran
 };
 
-// The clocks of one run's threads: the calling thread, two parsers, the
+// The most parsers a run has.
+inline constexpr int kMaxParsers = 6;
+
+// The clocks of one run's threads: the calling thread, the parsers, the
 // point writer and the I/O thread.
 class RunClocks {
 public:
@@ -34,7 +37,7 @@ public:
 
 private:
     bool counting_;
-    std::array<ThreadClock, 5> clocks_{};
+    std::array<ThreadClock, 3 + kMaxParsers> clocks_{};
 };
 
 // The clock of the calling thread; null when it does not count.

@@ -51,6 +51,14 @@ ConvertOptions Shaped(ConvertOptions options, TableFormat format, bool keepXY = 
     return options;
 }
 
+// The String columns' widths of a conversion.
+ConvertOptions Widths(ConvertOptions options, StringWidths widths,
+                      int width = kDefaultStringWidth) {
+    options.stringWidths = widths;
+    options.stringWidth = width;
+    return options;
+}
+
 const ParseCase kCases[] = {
     {"PathsAlone", {"in.txt", "out.shp"}, Command::Convert, Paths("in.txt", "out.shp")},
     {"ColumnsInTheOrderGiven",
@@ -102,6 +110,18 @@ const ParseCase kCases[] = {
      {"-x", "EAST", "/gis/in.txt", "/gis/out"},
      Command::Convert,
      With(Paths("/gis/in.txt", "/gis/out"), {{ColumnRole::X, "EAST"}})},
+    {"StringWidthFit",
+     {"--string-width", "fit", "in.txt", "out"},
+     Command::Convert,
+     Widths(Paths("in.txt", "out"), StringWidths::Fit)},
+    {"StringWidthGiven",
+     {"--string-width=254", "in.txt", "out"},
+     Command::Convert,
+     Widths(Paths("in.txt", "out"), StringWidths::Fixed, 254)},
+    {"StringWidthOne",
+     {"--string-width", "1", "in.txt", "out"},
+     Command::Convert,
+     Widths(Paths("in.txt", "out"), StringWidths::Fixed, 1)},
     {"ListByTheTablesRules",
      {"--list", "--separator", "|", "in.txt"},
      Command::List,
@@ -132,6 +152,8 @@ TEST_P(CommandLineTest, Options) {
     EXPECT_EQ(got.format, c.options.format);
     EXPECT_EQ(got.keepXY, c.options.keepXY);
     EXPECT_EQ(got.overwrite, c.options.overwrite);
+    EXPECT_EQ(got.stringWidths, c.options.stringWidths);
+    EXPECT_EQ(got.stringWidth, c.options.stringWidth);
 }
 
 TEST(CommandLineRefusalTest, WrongTableOptions) {
@@ -140,6 +162,15 @@ TEST(CommandLineRefusalTest, WrongTableOptions) {
          "--separator tabs: give , ; | or TAB, or comma, semicolon, pipe or tab, or auto"},
         {{"varnoke-convert", "--list", "--overwrite", "in"}, "--list takes INPUT alone"},
         {{"varnoke-convert", "--list", "--keep-xy", "in"}, "--list takes INPUT alone"},
+        {{"varnoke-convert", "--list", "--string-width", "fit", "in"}, "--list takes INPUT alone"},
+        {{"varnoke-convert", "--string-width", "0", "in", "out"},
+         "--string-width 0: give fit or a width from 1 to 254"},
+        {{"varnoke-convert", "--string-width", "255", "in", "out"},
+         "--string-width 255: give fit or a width from 1 to 254"},
+        {{"varnoke-convert", "--string-width", "+12", "in", "out"},
+         "--string-width +12: give fit or a width from 1 to 254"},
+        {{"varnoke-convert", "--string-width", "Fit", "in", "out"},
+         "--string-width Fit: give fit or a width from 1 to 254"},
     };
     for (const auto& [argv, text] : cases) {
         const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());

@@ -218,7 +218,7 @@ TEST_F(ConvertTest, ThreadTimesShowOneLineAThreadWhenAsked) {
     const ProcessResult timed = Run({"-x", "EAST", "-y", "NORTH", "wells.txt", "timed.shp"});
     ::unsetenv("VARNOKE_THREAD_TIMES");
     EXPECT_EQ(timed.status, 0);
-    const std::regex line(R"(thread times: (table-writer|parser-1|parser-2|point-writer|io))"
+    const std::regex line(R"(thread times: (table-writer|parser-\d|point-writer|io))"
                           R"( seconds=\d+\.\d{4} cpu=\d+\.\d{4} waited=\d+\.\d{4} waits=\d+)"
                           R"( writing=\d+\.\d{4})");
     std::vector<std::string> names;

@@ -1,8 +1,8 @@
 // A run converts with one parser and one writer on fewer than four CPUs,
-// and with two parsers and the point writes on a thread of their own on
-// more. The tables here span many batches, with the lines that end or
-// restart a run late in them: both layouts must leave the same bytes and
-// say the same.
+// and with two parsers (with narrow records, those the three writing
+// threads leave) and the point writes on a thread of their own on more. The tables here span many
+// batches, with the lines that end or restart a run late in them: both layouts must leave the same
+// bytes and say the same.
 #include <varnoke/engine.h>
 
 #include <ostream>
@@ -53,11 +53,17 @@ protected:
         std::vector<std::string> files; // .shp, .shx, .dbf, .cpg, .LOG
     };
 
-    Run Convert(const std::string& input, const std::string& base, RunTimings* timings = nullptr) {
+    // `narrow`: NAME 12 bytes wide, a record of 49 bytes, which a run
+    // parses with more than two parsers where it has the CPUs.
+    Run Convert(const std::string& input, const std::string& base, RunTimings* timings = nullptr,
+                bool narrow = false) {
         messages.clear();
         Run run;
         RunOptions options;
         options.timings = timings;
+        if (narrow) {
+            options.stringWidth = 12;
+        }
         run.result = RunConversion(
             {.output = Path(base + ".shp"),
              .input = input,
@@ -83,6 +89,14 @@ TEST_P(ThreadLayoutTest, BothLayoutsLeaveTheSameSet) {
     Run few;
     OnCpus(2, [&] { few = Convert(input, "few"); });
     const Run many = Convert(input, "many");
+    // And with narrow records, parsed by as many parsers as the CPUs allow.
+    Run narrowFew;
+    OnCpus(2, [&] { narrowFew = Convert(input, "narrowfew", nullptr, true); });
+    const Run narrowMany = Convert(input, "narrowmany", nullptr, true);
+    EXPECT_EQ(narrowMany.result.outcome, narrowFew.result.outcome);
+    EXPECT_EQ(narrowMany.result.line, narrowFew.result.line);
+    EXPECT_EQ(narrowMany.messages, narrowFew.messages);
+    EXPECT_TRUE(narrowMany.files == narrowFew.files);
 
     EXPECT_EQ(few.result.outcome, c.outcome);
     EXPECT_EQ(many.result.outcome, few.result.outcome);
@@ -103,27 +117,38 @@ TEST_P(ThreadLayoutTest, BothLayoutsLeaveTheSameSet) {
 TEST_F(ThreadLayoutTest, TimingsNameEachThreadOfTheLayout) {
     const std::string input = Write("in.txt", Table("", 0));
     const Run plain = Convert(input, "plain");
+    const Run narrow = Convert(input, "narrow", nullptr, true);
     struct Layout {
         int cpus;
+        bool narrow;
         std::vector<RunThread> threads;
     };
+    const std::vector<RunThread> two = {RunThread::TableWriter, RunThread::Parser,
+                                        RunThread::Parser, RunThread::PointWriter, RunThread::Io};
     const std::vector<Layout> layouts = {
-        {2, {RunThread::TableWriter, RunThread::Parser}},
-        {4,
-         {RunThread::TableWriter, RunThread::Parser, RunThread::Parser, RunThread::PointWriter,
-          RunThread::Io}},
+        {2, false, {RunThread::TableWriter, RunThread::Parser}},
+        {2, true, {RunThread::TableWriter, RunThread::Parser}},
+        {4, false, two},
+        {4, true, two},
+        {7, false, two},
+        // Narrow records: the CPUs the three writing threads leave parse.
+        {7,
+         true,
+         {RunThread::TableWriter, RunThread::Parser, RunThread::Parser, RunThread::Parser,
+          RunThread::Parser, RunThread::PointWriter, RunThread::Io}},
     };
     for (const Layout& layout : layouts) {
         if (UsableCpus() < layout.cpus) {
             continue; // the two-CPU layout is checked on every machine
         }
-        SCOPED_TRACE(layout.cpus);
+        SCOPED_TRACE(std::to_string(layout.cpus) + (layout.narrow ? " narrow" : " wide"));
         RunTimings timings;
         Run timed;
-        OnCpus(layout.cpus,
-               [&] { timed = Convert(input, "timed" + std::to_string(layout.cpus), &timings); });
+        const std::string base =
+            "timed" + std::to_string(layout.cpus) + (layout.narrow ? "narrow" : "");
+        OnCpus(layout.cpus, [&] { timed = Convert(input, base, &timings, layout.narrow); });
         EXPECT_EQ(timed.result.outcome, RunOutcome::Completed);
-        EXPECT_TRUE(timed.files == plain.files);
+        EXPECT_TRUE(timed.files == (layout.narrow ? narrow.files : plain.files));
         std::vector<RunThread> threads;
         for (const ThreadTiming& timing : timings.threads) {
             threads.push_back(timing.thread);

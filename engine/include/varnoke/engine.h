@@ -273,6 +273,17 @@ enum class DecimalChoice {
     Point, // every numeric column with the decimal point
 };
 
+// How wide the String columns of a set's table are, in bytes.
+enum class StringWidths {
+    Fixed, // RunOptions::stringWidth each
+    // Each the bytes of its longest value as stored (in the character set
+    // the run stores, after its decision), at least 1 and at most
+    // kMaxStringWidth: the run reads the table once more to measure them.
+    Fit,
+};
+inline constexpr int kDefaultStringWidth = 250; // the dialog's layout
+inline constexpr int kMaxStringWidth = 254;     // the most a column of the table holds
+
 // The threads of a run (see RunTimings): the one that called RunConversion,
 // which writes the attribute table; the parsers of the input; the writer of
 // the points; and the thread that makes the files' write calls. Which of
@@ -345,6 +356,12 @@ struct RunOptions {
     // The X and Y columns are also stored as Float attributes under their
     // own names.
     bool keepXY = false;
+    // The String columns' width; a value longer than its column is cut
+    // (never inside a character) and counted in a note. With Fixed, a
+    // stringWidth outside 1 to kMaxStringWidth is refused with "Could not
+    // create field.".
+    StringWidths stringWidths = StringWidths::Fixed;
+    int stringWidth = kDefaultStringWidth;
     // Asked, after the names and the table's text are checked and before
     // anything is created, when no column holds the X (msg::kNoXQuestion)
     // or the Y (msg::kNoYQuestion) by RoleOf: false ends the run with

@@ -23,9 +23,12 @@ namespace varnoke {
 // without regard to case as readers compare them, are told apart: each name
 // equal to an earlier one gets the first free suffix "_1", "_2", ..., cut
 // before it to keep the 10 bytes.
+// `widths`, when given, holds per field of `fields` the width of its String
+// column (0: the layout's).
 struct Charset;
 bool CreateAttributeColumns(const FieldList& fields, DBFHandle table, const UserMessage& message,
-                            const Charset* charset = nullptr);
+                            const Charset* charset = nullptr,
+                            const std::vector<int>* widths = nullptr);
 
 // The names CreateAttributeColumns gives the columns it adds for `fields`,
 // in their order.
