@@ -73,13 +73,17 @@ UserMessage CVarnokeDlg::Message() {
 }
 
 void CVarnokeDlg::OnBnClickedBrowseTxt() {
-    const std::string path = Prompts::ChooseFile({&kTxtChooser, this});
+    const FileDialogAnswer answer =
+        Prompts::ChooseFile({&kTxtChooser, this, OpenDialogChoices(tableChoices), {}});
+    const std::string& path = answer.path;
     if (path.empty()) {
         return;
     }
+    tableChoices = TableChoicesOf(answer.choices);
     m_editTxt.SetText(path);
     TableInfo table;
-    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table)) {
+    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table, TextOf(tableChoices),
+                              FormatOf(tableChoices.cells))) {
         return;
     }
     // The names in the table's own character set, shown as text.
@@ -90,11 +94,19 @@ void CVarnokeDlg::OnBnClickedBrowseTxt() {
 }
 
 void CVarnokeDlg::OnBnClickedBrowseShp() {
-    const std::string path = Prompts::ChooseFile({&kShpChooser, this});
-    if (path.empty()) {
+    // The coordinate system is resolved before the chooser closes: a name
+    // PROJ does not know is told there, and the chooser stays open.
+    SetChoices checked = setChoices;
+    const FileDialogAnswer answer =
+        Prompts::ChooseFile({&kShpChooser, this, SaveDialogChoices(setChoices),
+                             [&checked](const FileDialogAnswer& given) {
+                                 return CheckSetChoices(given.choices, checked);
+                             }});
+    if (answer.path.empty()) {
         return;
     }
-    m_editShp.SetText(path);
+    setChoices = checked;
+    m_editShp.SetText(answer.path);
 }
 
 void CVarnokeDlg::OnLbnSelchangeFields() {
@@ -144,6 +156,7 @@ void CVarnokeDlg::OnBnClickedOk() {
     {
         const WorkScope work(Window());
         RunOptions options;
+        ApplyChoices(tableChoices, setChoices, options);
         options.progress = [this](const ConversionProgress&) { Window().KeepWindowAlive(); };
         // What the user can still mend (no X or Y column) is asked here,
         // from inside the run, after every check that comes before it.
@@ -182,6 +195,9 @@ void CVarnokeDlg::ShowNotes(const RunResult& result) {
     std::string text;
     for (const std::string& note : result.notes) {
         text += (text.empty() ? "" : "\n\n") + note;
+    }
+    if (const std::string hint = ChoiceHint(result); !hint.empty()) {
+        text += (text.empty() ? "" : "\n\n") + hint;
     }
     if (!text.empty()) {
         ShowMessage(text);

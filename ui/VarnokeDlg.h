@@ -7,6 +7,7 @@
 #include <varnoke/engine.h>
 
 #include "Dialog.h"
+#include "FileChoices.h"
 
 namespace varnoke {
 
@@ -47,6 +48,10 @@ private:
     CButton m_radInteger;
     CButton m_radFloat;
     FieldList fields;
+    // What the file dialogs were left with, for the next time they open
+    // and for the run.
+    TableChoices tableChoices;
+    SetChoices setChoices;
 };
 
 } // namespace varnoke

@@ -91,8 +91,8 @@ int main(int argc, char* argv[]) {
     });
     const std::string tablePath = table.absoluteFilePath().toStdString();
     varnoke::Prompts::SetFileDialogSeam([&tablePath](const varnoke::FileDialogRequest& request) {
-        return request.chooser->kind == varnoke::FileChooser::Kind::Open ? tablePath
-                                                                         : std::string();
+        const bool open = request.chooser->kind == varnoke::FileChooser::Kind::Open;
+        return varnoke::FileDialogAnswer{open ? tablePath : std::string(), request.choices};
     });
     const QString shownFolder = QStringLiteral("~/survey/");
 

@@ -158,7 +158,8 @@ int wmain(int argc, wchar_t* argv[]) {
         messages.push_back(text);
     });
     varnoke::Prompts::SetFileDialogSeam([&table](const varnoke::FileDialogRequest& request) {
-        return request.chooser->kind == varnoke::FileChooser::Kind::Open ? table : std::string();
+        const bool open = request.chooser->kind == varnoke::FileChooser::Kind::Open;
+        return varnoke::FileDialogAnswer{open ? table : std::string(), request.choices};
     });
     std::wstring tableName = FileName(argv[2]);
     std::wstring base = tableName.substr(0, tableName.find_last_of(L'.'));
