@@ -1,0 +1,163 @@
+// Qt's file chooser with the request's choices: each shown on a row of its
+// own as given, each read back when the user accepts a name, and the
+// request's check asked then, its refusal shown over the chooser, which
+// stays open.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "Files.h"
+#include "PromptWindows.h"
+#include "Prompts.h"
+
+namespace varnoke {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Once a modal window of type `Window` is up (a new one, not `after`),
+// `act` is called with it; polled, so that it runs inside the modal loop.
+template <class Window>
+void WhenUp(std::function<void(Window&)> act, const QWidget* after = nullptr) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, after] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window == nullptr || window == after || !window->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(*window);
+    });
+    timer->start();
+}
+
+// The user's click on Open or Save (QFileDialog's accept slot).
+void Accept(QFileDialog& chooser) {
+    QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
+}
+
+ChooserChoice List(const char* label, Texts items, int selected) {
+    ChooserChoice choice;
+    choice.label = label;
+    choice.items = std::move(items);
+    choice.selected = selected;
+    return choice;
+}
+
+ChooserChoice Text(const char* label, const char* text) {
+    ChooserChoice choice;
+    choice.kind = ChooserChoice::Kind::Text;
+    choice.label = label;
+    choice.text = text;
+    return choice;
+}
+
+class QtFileChooserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Valid());
+        request.chooser = &kShpChooser;
+        request.choices = {List("Cells", {"Found", "Comma", "Pipe"}, 1),
+                           Text("Coordinate system", "EPSG:4326")};
+    }
+
+    static void Fill(QFileDialog& chooser, int cells, const char* crs, const std::string& path) {
+        chooser.findChild<QComboBox*>(QStringLiteral("Cells"))->setCurrentIndex(cells);
+        chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))
+            ->setText(QString::fromUtf8(crs));
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(path));
+    }
+
+    test::TempFolder dir{"varnoke-chooser"};
+    FileDialogRequest request;
+};
+
+TEST_F(QtFileChooserTest, ShowsTheChoicesAndReadsThemBack) {
+    const std::string path = dir.Path("out.shp");
+    Texts shown;
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        for (const QLabel* label : chooser.findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Cells:") ||
+                label->text() == QStringLiteral("Coordinate system:")) {
+                shown.push_back(label->text().toStdString());
+            }
+        }
+        const auto* cells = chooser.findChild<QComboBox*>(QStringLiteral("Cells"));
+        ASSERT_NE(cells, nullptr);
+        EXPECT_EQ(cells->count(), 3);
+        EXPECT_EQ(cells->currentText(), QStringLiteral("Comma"));
+        EXPECT_EQ(chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))->text(),
+                  QStringLiteral("EPSG:4326"));
+        EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
+        Fill(chooser, 2, "EPSG:5186", path);
+        Accept(chooser);
+    });
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    EXPECT_EQ(shown, (Texts{"Cells:", "Coordinate system:"}));
+    EXPECT_EQ(answer.path, path);
+    ASSERT_EQ(answer.choices.size(), 2u);
+    EXPECT_EQ(answer.choices[0].selected, 2);
+    EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
+}
+
+TEST_F(QtFileChooserTest, CancelGivesTheChoicesBackAsTheyWere) {
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        Fill(chooser, 0, "", dir.Path("out.shp"));
+        chooser.reject();
+    });
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    EXPECT_EQ(answer.path, "");
+    EXPECT_EQ(answer.choices, request.choices);
+}
+
+TEST_F(QtFileChooserTest, RefusalIsShownAndTheChooserStaysOpen) {
+    const std::string path = dir.Path("out.shp");
+    Texts asked;
+    request.check = [&asked](const FileDialogAnswer& answer) {
+        asked.push_back(answer.choices[1].text);
+        return answer.choices[1].text == "EPSG:99999" ? std::string("Coordinate system: wrong.")
+                                                      : std::string();
+    };
+    QString said;
+    bool stayedOpen = false;
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        Fill(chooser, 1, "EPSG:99999", path);
+        WhenUp<QMessageBox>(
+            [&](QMessageBox& box) {
+                said = box.text();
+                WhenUp<QFileDialog>(
+                    [&](QFileDialog& still) {
+                        stayedOpen = &still == &chooser;
+                        Fill(still, 1, "EPSG:5186", path);
+                        Accept(still);
+                    },
+                    &box);
+                box.accept();
+            },
+            &chooser);
+        Accept(chooser);
+    });
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    EXPECT_EQ(said, QStringLiteral("Coordinate system: wrong."));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(asked, (Texts{"EPSG:99999", "EPSG:5186"}));
+    EXPECT_EQ(answer.path, path);
+    EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
+}
+
+} // namespace
+} // namespace varnoke
