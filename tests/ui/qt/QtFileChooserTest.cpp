@@ -2,7 +2,10 @@
 // own as given, each read back when the user accepts a name, and the
 // request's check asked then, its refusal shown over the chooser, which
 // stays open.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,9 +20,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DialogDriver.h"
+#include "DialogWindow.h"
 #include "Files.h"
 #include "PromptWindows.h"
 #include "Prompts.h"
+#include "ShapeSet.h"
+#include "resource.h"
 
 namespace varnoke {
 namespace {
@@ -157,6 +164,69 @@ TEST_F(QtFileChooserTest, RefusalIsShownAndTheChooserStaysOpen) {
     EXPECT_EQ(asked, (Texts{"EPSG:99999", "EPSG:5186"}));
     EXPECT_EQ(answer.path, path);
     EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
+}
+
+// The program's own choosers, as a user fills them: a semicolon table read
+// with "Cells: Semicolon", a coordinate system refused in the Save dialog,
+// mended there, and written as the set's .prj.
+TEST(QtChoosersInTheDialog, ConvertASemicolonTableWithACoordinateSystem) {
+    test::DialogFixture f;
+    ASSERT_TRUE(f.ok);
+    Prompts::SetFileDialogSeam({}); // the real choosers; the message boxes stay answered
+    const std::string table =
+        f.Write("semicolon.txt", "NAME;EAST;NORTH\nOld Mill;3,5;51,25\nQuarry;2,75;50,5\n");
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        chooser.findChild<QComboBox*>(QStringLiteral("Cells"))
+            ->setCurrentText(QStringLiteral("Semicolon"));
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(table));
+        Accept(chooser);
+    });
+    f.Click(IDC_BTN_TXT);
+    EXPECT_EQ(f.Rows(), (Texts{"NAME", "EAST", "NORTH"}));
+    f.ClickRow(1);
+    f.Click(IDC_CHK_X);
+    f.ClickRow(2);
+    f.Click(IDC_CHK_Y);
+
+    const std::string output = f.Path("semicolon.shp");
+    QString refusal;
+    const auto fill = [&output](QFileDialog& chooser, const char* crs) {
+        chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))
+            ->setText(QString::fromUtf8(crs));
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(output));
+    };
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        fill(chooser, "EPSG:99999");
+        WhenUp<QMessageBox>(
+            [&](QMessageBox& box) {
+                refusal = box.text();
+                WhenUp<QFileDialog>(
+                    [&](QFileDialog& still) {
+                        fill(still, "EPSG:5186");
+                        Accept(still);
+                    },
+                    &box);
+                box.accept();
+            },
+            &chooser);
+        Accept(chooser);
+    });
+    f.Click(IDC_BTN_SHP);
+    EXPECT_EQ(refusal.toStdString(),
+              "Coordinate system: \"EPSG:99999\" names no CRS in PROJ's database.");
+    EXPECT_EQ(f.Text(IDC_EDIT_SHP), output);
+
+    f.Click(win::kIdOk);
+    EXPECT_EQ(f.user.messages, Texts{"Complete"});
+    const test::ShapeSet set = test::ReadShapeSet(f.Path("semicolon"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0].x, 3.5);
+    EXPECT_EQ(set.points[0].y, 51.25);
+    std::ifstream prj(std::filesystem::path(f.Path("semicolon.prj")));
+    const std::string text{std::istreambuf_iterator<char>(prj), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << text;
 }
 
 } // namespace
