@@ -223,15 +223,35 @@ void ApplyChoices(const TableChoices& table, const SetChoices& set, RunOptions& 
     options.prj = set.prj;
 }
 
-std::string ChoiceHint(const RunResult& result) {
-    if ((result.outcome != RunOutcome::Completed && result.outcome != RunOutcome::Stopped) ||
-        !result.charset.cpg.empty()) {
-        return {};
+std::vector<std::string> ChoiceNotes(const RunResult& result, const FieldList& fields) {
+    std::vector<std::string> notes;
+    if (result.outcome != RunOutcome::Completed && result.outcome != RunOutcome::Stopped) {
+        return notes;
     }
-    const std::vector<std::string>& likely = result.charset.likely;
-    return std::string("Name the table's character set with \"") + kCharsetLabel +
-           "\" where the table is picked (TXT File \"...\"), for example " +
-           CharsetLabel(likely.empty() ? std::string("CP1252") : likely.front()) + ".";
+    const std::string where = "\" where the table is picked (TXT File \"...\")";
+    TableInfo table;
+    if (!result.charset.name.empty() && !result.charset.converted) {
+        table.namesCharset = result.charset.name;
+    }
+    for (const MixedMarkColumn& mixed : result.mixedColumns) {
+        const std::string name =
+            mixed.field < fields.size() ? NameForDisplay(fields[mixed.field].name, table) : "";
+        const std::string first = std::to_string(mixed.firstCommaLine);
+        notes.push_back(name + ": values with a decimal comma (first on line " + first +
+                        ") and with a decimal point (first on line " +
+                        std::to_string(mixed.firstPointLine) +
+                        ") were read with the decimal point, so values such as the one on line " +
+                        first + " are not the numbers they show; \"" + kDecimalLabel + where +
+                        " reads every number with the mark you name.");
+    }
+    if (result.charset.cpg.empty()) {
+        const std::vector<std::string>& likely = result.charset.likely;
+        notes.push_back(std::string("Name the table's character set with \"") + kCharsetLabel +
+                        where + ", for example " +
+                        CharsetLabel(likely.empty() ? std::string("CP1252") : likely.front()) +
+                        ".");
+    }
+    return notes;
 }
 
 } // namespace varnoke

@@ -73,9 +73,10 @@ TextOptions TextOf(const TableChoices& choices);
 // The run's options as the two dialogs' choices make them.
 void ApplyChoices(const TableChoices& table, const SetChoices& set, RunOptions& options);
 
-// What a dialog user should add to a note of the run: the choice that
-// reads the table otherwise, where the run says the table left something
-// untold; empty when there is nothing to add.
-std::string ChoiceHint(const RunResult& result);
+// What the dialog adds to the run's notes where the table left something
+// untold, each naming the choice that reads it otherwise: a numeric column
+// of `fields` whose values show both decimal marks ("Decimal mark"), a code
+// page that could not be told ("Character set").
+std::vector<std::string> ChoiceNotes(const RunResult& result, const FieldList& fields);
 
 } // namespace varnoke

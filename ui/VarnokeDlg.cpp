@@ -196,8 +196,8 @@ void CVarnokeDlg::ShowNotes(const RunResult& result) {
     for (const std::string& note : result.notes) {
         text += (text.empty() ? "" : "\n\n") + note;
     }
-    if (const std::string hint = ChoiceHint(result); !hint.empty()) {
-        text += (text.empty() ? "" : "\n\n") + hint;
+    for (const std::string& note : ChoiceNotes(result, fields)) {
+        text += (text.empty() ? "" : "\n\n") + note;
     }
     if (!text.empty()) {
         ShowMessage(text);

@@ -291,6 +291,31 @@ TEST_F(FileChoicesTest, UntoldCodePageNoteNamesTheChoice) {
     EXPECT_FALSE(Exists(f->Path("out.cpg")));
 }
 
+// A column whose values show both decimal marks is named after "Complete",
+// with the choice that decides; with the choice made, nothing is said.
+TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
+    const std::string table = f->Write("mixed.txt", "NAME\tEAST\tNORTH\nA\t3,5\t51\nB\t2.75\t50\n");
+    f->Load(table);
+    f->ChooseOutput(f->Path("a.shp"));
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "EAST: values with a decimal comma (first on line 2) and with a "
+                                 "decimal point (first on line 3) were read with the decimal "
+                                 "point, so values such as the one on line 2 are not the numbers "
+                                 "they show; \"Decimal mark\" where the table is picked (TXT "
+                                 "File \"...\") reads every number with the mark you name."}));
+
+    f.reset(); // the program started again
+    f = std::make_unique<DialogFixture>();
+    ASSERT_TRUE(f->ok);
+    f->Load(f->Write("mixed.txt", "NAME\tEAST\tNORTH\nA\t3,5\t51\nB\t2.75\t50\n"),
+            {{kDecimalLabel, "Comma"}});
+    f->ChooseOutput(f->Path("b.shp"));
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, Texts{"Complete"});
+    EXPECT_EQ(ReadShapeSet(f->Path("b")).points.at(1).x, 275);
+}
+
 // The choices stay as the user left them in an accepted chooser, and as
 // they were when a chooser is cancelled.
 TEST_F(FileChoicesTest, ChoicesStayWhileTheProgramRuns) {
