@@ -185,7 +185,7 @@ int Convert(const ConvertOptions& options, MessageSink& messages, const FileOps*
     }
     RunOptions run;
     if (options.crs) {
-        CrsResolution crs = ResolveCrs(*options.crs);
+        crs::CrsResolution crs = crs::ResolveCrs(*options.crs);
         if (!crs.ok) {
             if (crs.failed) {
                 messages.Note("--crs: " + crs.error);

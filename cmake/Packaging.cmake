@@ -66,7 +66,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # varnoke_1.0.0_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VARNOKE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends from the binaries, by dpkg-shlibdeps
+# Depends from the binaries, by dpkg-shlibdeps: Qt, ICU, uchardet, shapelib,
+# and PROJ with SQLite, which both programs link for the coordinate system.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -50,7 +50,7 @@ bool Prompts::Ask(const CDialog* parent, const std::string& question) {
     return prompts::AskYesNo(parent, question);
 }
 
-std::string Prompts::ChooseFile(const FileDialogRequest& request) {
+FileDialogAnswer Prompts::ChooseFile(const FileDialogRequest& request) {
     if (const auto& seam = FileDialogSeamSlot()) {
         return seam(request);
     }

@@ -99,10 +99,13 @@ UserMessage CVarnokeDlg::Message() {
 }
 
 void CVarnokeDlg::OnBnClickedBrowseTxt() {
-    const std::string path = Prompts::ChooseFile({&kTxtChooser, this});
+    const FileDialogAnswer answer =
+        Prompts::ChooseFile({&kTxtChooser, this, OpenDialogChoices(tableChoices), {}});
+    const std::string& path = answer.path;
     if (path.empty()) {
         return;
     }
+    tableChoices = TableChoicesOf(answer.choices);
     m_editTxt.SetText(path);
     LoadTable(path);
 }
@@ -117,7 +120,8 @@ void CVarnokeDlg::OnEnConfirmTxt() {
 
 bool CVarnokeDlg::LoadTable(const std::string& path) {
     TableInfo table;
-    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table)) {
+    if (!LoadFieldsFromHeader(FileSystemPath(path), fields, Message(), &table, TextOf(tableChoices),
+                              FormatOf(tableChoices.cells), FindsFormat(tableChoices.cells))) {
         return false;
     }
     loadedTxt = path;
@@ -130,11 +134,19 @@ bool CVarnokeDlg::LoadTable(const std::string& path) {
 }
 
 void CVarnokeDlg::OnBnClickedBrowseShp() {
-    const std::string path = Prompts::ChooseFile({&kShpChooser, this});
-    if (path.empty()) {
+    // The coordinate system is resolved before the chooser closes: a name
+    // PROJ does not know is told there, and the chooser stays open.
+    SetChoices checked = setChoices;
+    const FileDialogAnswer answer =
+        Prompts::ChooseFile({&kShpChooser, this, SaveDialogChoices(setChoices),
+                             [&checked](const FileDialogAnswer& given) {
+                                 return CheckSetChoices(given.choices, checked);
+                             }});
+    if (answer.path.empty()) {
         return;
     }
-    m_editShp.SetText(path);
+    setChoices = checked;
+    m_editShp.SetText(answer.path);
 }
 
 void CVarnokeDlg::OnLbnSelchangeFields() {
@@ -225,6 +237,7 @@ RunResult CVarnokeDlg::Convert(bool overwrite) {
     const WorkScope work(Window());
     pointsWritten = 0;
     RunOptions options;
+    ApplyChoices(tableChoices, setChoices, options);
     options.progress = [this](const ConversionProgress& progress) {
         pointsWritten = progress.points;
         Window().KeepWindowAlive();
@@ -244,6 +257,9 @@ void CVarnokeDlg::ShowNotes(const RunResult& result) {
         result.outcome == RunOutcome::Completed ? result.recordCount : pointsWritten;
     std::string text = points == 0 ? kEmptySet : "";
     for (const std::string& note : result.notes) {
+        text += (text.empty() ? "" : "\n\n") + note;
+    }
+    for (const std::string& note : ChoiceNotes(result)) {
         text += (text.empty() ? "" : "\n\n") + note;
     }
     if (!text.empty()) {

@@ -7,6 +7,7 @@
 #include <varnoke/engine.h>
 
 #include "Dialog.h"
+#include "FileChoices.h"
 
 namespace varnoke {
 
@@ -59,6 +60,10 @@ private:
     std::string loadedTxt;
     // The points the run under way has reported last.
     long pointsWritten = 0;
+    // What the file dialogs were left with, for the next time they open
+    // and for the run.
+    TableChoices tableChoices;
+    SetChoices setChoices;
 };
 
 } // namespace varnoke

@@ -977,7 +977,12 @@ void Conversion::AddNotes() {
     // one column that holds a separator of another kind is likely a table of
     // that kind.
     if (form_.found) {
-        notes_.insert(notes_.begin(), FoundFormatNote(*form_.found));
+        const FoundFormat& found = *form_.found;
+        const bool plain =
+            IsPlainTabs(found.format) && found.quotedCells == 0 && found.unnamed.empty();
+        if (!plain || options_.notePlainReading) {
+            notes_.insert(notes_.begin(), FoundFormatNote(found));
+        }
         if (form_.found->quotedCells > 0) {
             hints_.push_back({HintKind::Quotes});
         }
@@ -1085,7 +1090,7 @@ void Conversion::AddNotes() {
         // Where the longest fits in a column, the fitted width keeps them.
         if (options_.stringWidths == StringWidths::Fixed &&
             cuts.longest <= static_cast<std::size_t>(kMaxStringWidth)) {
-            note += "; varnoke-convert --string-width fit keeps them whole";
+            note += "; " + options_.words.fittedWidths + " keeps them whole";
         }
         notes_.push_back(note + ".");
     }
@@ -1107,8 +1112,8 @@ void Conversion::AddNotes() {
         std::string note = "The .dbf is larger than 2 GB: many programs read such a table only "
                            "in part, or not at all";
         if (options_.stringWidths == StringWidths::Fixed) {
-            note += "; with varnoke-convert --string-width fit its text columns are only as wide "
-                    "as their longest values";
+            note += "; with " + options_.words.fittedWidths +
+                    " its text columns are only as wide as their longest values";
         }
         notes_.push_back(note + ".");
     }
@@ -1138,9 +1143,10 @@ void Conversion::AddMarkNotes(const std::function<std::string(std::string_view)>
             }
             note += (mark == DecimalMark::Comma ? " " : "; ") + markName(mark) + " in" + columns;
         }
-        notes_.push_back(note + ". Each of them was read with its own mark, the other columns "
-                                "with the decimal point; varnoke-convert --decimal-comma or "
-                                "--decimal-point reads every column with one.");
+        notes_.push_back(note +
+                         ". Each of them was read with its own mark, the other columns with the "
+                         "decimal point; " +
+                         options_.words.oneDecimalMark + " reads every column with one.");
     }
     for (const std::size_t i : numeric_) {
         const MarkTally& tally = tallies_[i];
@@ -1171,8 +1177,8 @@ void Conversion::AddMarkNotes(const std::function<std::string(std::string_view)>
         notes_.push_back(name + "no value of it shows its decimal mark; line " +
                          std::to_string(tally.firstLoneLine) + ", \"" +
                          shown(std::string_view(text).substr(0, Cut(text, kQuotedBytes))) +
-                         "\", was read with the decimal point, as " + NumberText(point) +
-                         "; varnoke-convert --decimal-comma reads it as " + NumberText(comma));
+                         "\", was read with the decimal point, as " + NumberText(point) + "; " +
+                         options_.words.decimalComma + " reads it as " + NumberText(comma));
     }
 }
 

@@ -22,7 +22,7 @@
 #include "StderrToFile.h"
 #include "System.h"
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 namespace {
 
 using test::kUtm33Wkt2;
@@ -572,4 +572,4 @@ INSTANTIATE_TEST_SUITE_P(Crs, CrsGdalTest, ::testing::ValuesIn(kGdalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace varnoke::cli
+} // namespace varnoke::crs

@@ -8,7 +8,7 @@
 #include "EsriNames.h"
 #include "FolderTest.h"
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 namespace {
 
 class EsriNamesTest : public test::FolderTest {
@@ -94,4 +94,4 @@ TEST_F(EsriNamesTest, LeavesTheTextAsItIsWithoutADatabase) {
 }
 
 } // namespace
-} // namespace varnoke::cli
+} // namespace varnoke::crs

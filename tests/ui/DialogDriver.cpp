@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "resource.h"
 
@@ -31,18 +32,53 @@ UserStandIn::UserStandIn() {
     });
     Prompts::SetFileDialogSeam([this](const FileDialogRequest& request) {
         const bool save = request.chooser->kind == FileChooser::Kind::Save;
-        std::string event = (save ? "save " : "open ") + request.Filter();
         requests.push_back(request);
-        std::string answer;
-        if (answers_.empty()) {
-            event += " (unanswered)";
-        } else {
-            answer = answers_.front();
+        const std::size_t at = events.size();
+        events.push_back((save ? "save " : "open ") + request.Filter());
+        // The chooser stays open until an answer passes its check.
+        FileDialogAnswer answer{{}, request.choices};
+        for (;;) {
+            if (answers_.empty()) {
+                events[at] += " (unanswered)";
+                return FileDialogAnswer{{}, request.choices};
+            }
+            const Answer next = answers_.front();
             answers_.pop_front();
+            answer.path = next.path;
+            for (const Pick& pick : next.picks) {
+                Make(pick, answer.choices);
+            }
+            if (answer.path.empty()) {
+                return FileDialogAnswer{{}, request.choices};
+            }
+            const std::string refusal = request.check ? request.check(answer) : std::string();
+            if (refusal.empty()) {
+                return answer;
+            }
+            events.push_back("chooser message " + refusal);
         }
-        events.push_back(event);
-        return answer;
     });
+}
+
+void UserStandIn::Make(const Pick& pick, std::vector<ChooserChoice>& choices) {
+    for (ChooserChoice& choice : choices) {
+        if (choice.label != pick.first) {
+            continue;
+        }
+        if (choice.kind == ChooserChoice::Kind::Text) {
+            choice.text = pick.second;
+            return;
+        }
+        for (std::size_t i = 0; i < choice.items.size(); ++i) {
+            if (choice.items[i] == pick.second) {
+                choice.selected = static_cast<int>(i);
+                return;
+            }
+        }
+        events.push_back("no item " + pick.second + " in " + pick.first);
+        return;
+    }
+    events.push_back("no choice " + pick.first);
 }
 
 UserStandIn::~UserStandIn() {
@@ -88,6 +124,16 @@ void DialogFixture::Load(const std::string& path) {
 
 void DialogFixture::ChooseOutput(const std::string& path) {
     user.SetNextFileName(path);
+    Click(IDC_BTN_SHP);
+}
+
+void DialogFixture::Load(const std::string& path, std::vector<UserStandIn::Pick> picks) {
+    user.SetNextFileName(path, std::move(picks));
+    Click(IDC_BTN_TXT);
+}
+
+void DialogFixture::ChooseOutput(const std::string& path, std::vector<UserStandIn::Pick> picks) {
+    user.SetNextFileName(path, std::move(picks));
     Click(IDC_BTN_SHP);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files.h"
@@ -25,15 +26,24 @@ public:
     UserStandIn(const UserStandIn&) = delete;
     UserStandIn& operator=(const UserStandIn&) = delete;
 
-    // The next file chooser returns `fileName`; an empty name cancels it.
-    // A chooser with no answer prepared is cancelled and noted in `events`.
-    void SetNextFileName(const std::string& fileName) { answers_.push_back(fileName); }
+    // A choice the user makes in a file chooser: the row's label and the
+    // item picked (by its text) or the text typed.
+    using Pick = std::pair<std::string, std::string>;
+
+    // The next file chooser returns `fileName`, with `picks` made in it; an
+    // empty name cancels it. A chooser with no answer prepared is cancelled
+    // and noted in `events`. An answer the chooser's check refuses is noted
+    // as "chooser message <text>", and the chooser, still open, takes the
+    // next answer.
+    void SetNextFileName(const std::string& fileName, std::vector<Pick> picks = {}) {
+        answers_.push_back({fileName, std::move(picks)});
+    }
     // The next question is answered Yes (true) or No. A question with no
     // answer prepared is answered No and noted in `events`.
     void SetNextAnswer(bool yes) { yesNo_.push_back(yes); }
 
-    // "open <filter>", "save <filter>", "message <text>" and
-    // "question <text>", in order.
+    // "open <filter>", "save <filter>", "chooser message <text>", "message
+    // <text>" and "question <text>", in order.
     std::vector<std::string> events;
     std::vector<std::string> messages;
     // For each message: "busy" when the busy cursor showed, else "normal".
@@ -42,7 +52,15 @@ public:
     std::vector<FileDialogRequest> requests;
 
 private:
-    std::deque<std::string> answers_;
+    struct Answer {
+        std::string path;
+        std::vector<Pick> picks;
+    };
+    // Makes `pick` in `choices`; a row or an item the chooser lacks is
+    // noted in `events`.
+    void Make(const Pick& pick, std::vector<ChooserChoice>& choices);
+
+    std::deque<Answer> answers_;
     std::deque<bool> yesNo_;
 };
 
@@ -75,6 +93,9 @@ struct DialogFixture {
     void Load(const std::string& path);
     // The SHP File chooser, answered with `path`.
     void ChooseOutput(const std::string& path);
+    // Either chooser, answered with `path` and the choices `picks`.
+    void Load(const std::string& path, std::vector<UserStandIn::Pick> picks);
+    void ChooseOutput(const std::string& path, std::vector<UserStandIn::Pick> picks);
     // Replaces the text of an edit box by typing.
     void Type(int id, const std::string& text) const;
     // The window's close box.

@@ -275,16 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
                {"normal"},
                false,
                2},
+        // Two TABs in a row are an empty cell in the reading found from
+        // such a table, as spreadsheets write it, and the notes say so.
         OkCase{"LineWithTwoTabsInARow",
                true,
                "A\tB\tC\n1\t2\t3\n4\t\t6\n",
                false,
                false,
                false,
-               {"Conversion stopped at line 3. See the LOG file.\n"
-                "Line 3 has 2 values where the header has 3."},
-               {"normal"},
-               false,
+               {"Complete", "The table was read as cells separated by TABs, every TAB a separator, "
+                            "with quoted cells."},
+               {"normal", "normal"},
+               true,
                2}),
     [](const testing::TestParamInfo<OkCase>& info) { return std::string(info.param.name); });
 

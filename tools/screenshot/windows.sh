@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Writes docs/varnoke-dialog-windows.png: the Windows dialog under Wine, with
 # the Korean table tools/screenshot/stations-ko.txt loaded, its coordinate
-# columns marked and the X column selected. Runs the Windows build's
+# columns marked and the X column selected; and docs/varnoke-open-dialog-
+# windows.png and docs/varnoke-save-dialog-windows.png: its two file
+# choosers with their choices, opened in a folder survey under /tmp (or
+# $TMPDIR) that holds the example table. Runs the Windows build's
 # varnoke-screenshot.exe in a Wine prefix of its own inside the build folder
 # (no window manager; "굴림" drawn in Baekmuk Gulim, as on a Korean Windows)
 # on a private Xvfb display.
@@ -26,3 +29,11 @@ wine "$tool" varnoke-dialog-windows.png stations-ko.txt 동경 북위
 mkdir -p "$(dirname "$output")"
 mv varnoke-dialog-windows.png "$output"
 echo "wrote $output"
+
+survey=${TMPDIR:-/tmp}/survey
+mkdir -p "$survey"
+cp "$root/examples/wells.txt" "$survey/wells.txt"
+cd "$survey"
+wine "$tool" --choosers varnoke-open-dialog-windows.png varnoke-save-dialog-windows.png
+mv varnoke-open-dialog-windows.png varnoke-save-dialog-windows.png "$root/docs/"
+echo "wrote $root/docs/varnoke-open-dialog-windows.png and varnoke-save-dialog-windows.png"

@@ -319,6 +319,18 @@ enum class BadLines {
     Skip,
 };
 
+// How a front end names the choices that would read a table otherwise, in
+// the notes that point to them: varnoke-convert names its options (the
+// defaults), the dialog the choices of its file dialogs.
+struct ChoiceWords {
+    // Reads a column with the decimal comma.
+    std::string decimalComma = "varnoke-convert --decimal-comma";
+    // Reads every numeric column with one decimal mark.
+    std::string oneDecimalMark = "varnoke-convert --decimal-comma or --decimal-point";
+    // Makes each text column as wide as its longest value.
+    std::string fittedWidths = "varnoke-convert --string-width fit";
+};
+
 struct RunOptions {
     // Called after each block of input has been converted, and once at the
     // end. Without it the run does no progress work at all.
@@ -348,6 +360,11 @@ struct RunOptions {
     // anything is named (see FoundFormat); `format`'s empty cells and quotes,
     // where set, are fixed.
     bool findFormat = false;
+    // A reading found from the table that is the plain one (cells between
+    // TABs, a run of TABs one separator, no cell quoted as spreadsheets
+    // quote, every header cell named) is told in a note too; the dialog,
+    // which always finds the reading, tells only one that differs.
+    bool notePlainReading = true;
     BadLines badLines = BadLines::Stop;
     // An existing set of the same base is replaced, once the run has a set
     // to publish (completed or stopped); a run that does not leaves it as
@@ -367,6 +384,8 @@ struct RunOptions {
     // or the Y (msg::kNoYQuestion) by RoleOf: false ends the run with
     // RunOutcome::Declined. Unset: the run goes on, and says so in a note.
     std::function<bool(const std::string& question)> confirm;
+    // The words of the notes that name a choice.
+    ChoiceWords words;
 };
 
 // How a run ended. What each leaves on disk is said at RunConversion.

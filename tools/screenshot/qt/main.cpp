@@ -4,6 +4,12 @@
 // answered in the user's place and no window is opened.
 //
 //   varnoke-screenshot OUTPUT.png TABLE.txt [X-COLUMN [Y-COLUMN]]
+//   varnoke-screenshot --choosers OPEN.png SAVE.png
+//
+// The second form photographs the two file choosers as the dialog opens
+// them, with their choices, in the current folder: the Open dialog with
+// TABLE's name and "Character set" picked, the Save dialog with a name and
+// a coordinate system typed.
 //
 // The columns default to EAST and NORTH. TABLE fills the field list, but the
 // path boxes show short paths typed over the chosen ones, ~/survey/ with the
@@ -14,6 +20,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,7 +29,10 @@
 #include <QStringList>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
+#include "FileChoices.h"
 #include "Prompts.h"
 #include "QtDialog.h"
 #include "VarnokeDlg.h"
@@ -62,6 +73,73 @@ void Type(CVarnokeDlg& dialog, int id, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
+// The chooser's file name, as if typed.
+void TypeFileName(QFileDialog& chooser, const QString& name) {
+    if (auto* edit = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        edit->setText(name);
+    }
+}
+
+// Once the chooser the next click opens is up: `prepare` fills it, its
+// picture is saved at `output` and it is cancelled. False in `ok` when no
+// chooser came up or the picture was not written.
+template <class Prepare> void ShootNextChooser(const QString& output, Prepare prepare, bool& ok) {
+    QTimer::singleShot(500, [output, prepare, &ok] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (chooser == nullptr) {
+            Fail(QStringLiteral("no file chooser came up for %1").arg(output));
+            ok = false;
+            return;
+        }
+        chooser->resize(720, 440);
+        prepare(*chooser);
+        QTest::qWait(300);
+        // The folder's columns as wide as what they show.
+        if (auto* files = chooser->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            for (int column = 1; column < 4; ++column) {
+                files->resizeColumnToContents(column);
+            }
+        }
+        if (!chooser->grab().save(output, "PNG")) {
+            Fail(QStringLiteral("could not write %1").arg(output));
+            ok = false;
+        }
+        chooser->reject();
+    });
+}
+
+int ShootChoosers(const QString& openOutput, const QString& saveOutput) {
+    CVarnokeDlg dialog;
+    dialog.Create();
+    if (!QTest::qWaitForWindowExposed(&varnoke::QtWindowOf(dialog))) {
+        Fail(QStringLiteral("the dialog did not show"));
+        return 1;
+    }
+    bool ok = true;
+    ShootNextChooser(
+        openOutput,
+        [](QFileDialog& chooser) {
+            if (auto* set =
+                    chooser.findChild<QComboBox*>(QString::fromUtf8(varnoke::kCharsetLabel))) {
+                set->setCurrentText(QStringLiteral("Windows-1252 (Western European)"));
+            }
+            TypeFileName(chooser, QStringLiteral("wells.txt"));
+        },
+        ok);
+    Click(dialog, varnoke::IDC_BTN_TXT);
+    ShootNextChooser(
+        saveOutput,
+        [](QFileDialog& chooser) {
+            if (auto* crs = chooser.findChild<QLineEdit*>(QString::fromUtf8(varnoke::kCrsLabel))) {
+                crs->setText(QStringLiteral("EPSG:5186"));
+            }
+            TypeFileName(chooser, QStringLiteral("wells.shp"));
+        },
+        ok);
+    Click(dialog, varnoke::IDC_BTN_SHP);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -70,6 +148,10 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
+    if (args.size() == 4 && args[1] == QStringLiteral("--choosers")) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        return ShootChoosers(args[2], args[3]);
+    }
     if (args.size() < 3 || args.size() > 5) {
         std::fprintf(stderr,
                      "usage: varnoke-screenshot OUTPUT.png TABLE.txt [X-COLUMN [Y-COLUMN]]\n");
@@ -91,8 +173,8 @@ int main(int argc, char* argv[]) {
     });
     const std::string tablePath = table.absoluteFilePath().toStdString();
     varnoke::Prompts::SetFileDialogSeam([&tablePath](const varnoke::FileDialogRequest& request) {
-        return request.chooser->kind == varnoke::FileChooser::Kind::Open ? tablePath
-                                                                         : std::string();
+        const bool open = request.chooser->kind == varnoke::FileChooser::Kind::Open;
+        return varnoke::FileDialogAnswer{open ? tablePath : std::string(), request.choices};
     });
     const QString shownFolder = QStringLiteral("~/survey/");
 

@@ -6,6 +6,12 @@
 // Xvfb): the picture is what the system shows.
 //
 //   varnoke-screenshot.exe OUTPUT.png TABLE.txt [X-COLUMN [Y-COLUMN]]
+//   varnoke-screenshot.exe --choosers OPEN.png SAVE.png
+//
+// The second form photographs the two file choosers, frame and all, as the
+// dialog opens them, with their choices, in the current folder: the Open
+// dialog with "Character set" picked, the Save dialog with a coordinate
+// system typed.
 //
 // As on Linux, the path boxes show short paths typed over the chosen ones
 // (the table's name and its .shp in C:\survey), so the
@@ -83,11 +89,18 @@ void Type(const CVarnokeDlg& dialog, int id, const std::wstring& text) {
     Pump(dialog);
 }
 
-// The client area of `hwnd` with its controls, as shown, as a PNG at `path`.
-bool SavePicture(HWND hwnd, const std::wstring& path) {
+// The client area of `hwnd` with its controls (with `whole`: the whole
+// window), as shown, as a PNG at `path`.
+bool SavePicture(HWND hwnd, const std::wstring& path, bool whole = false) {
     RECT client;
-    GetClientRect(hwnd, &client);
-    HDC screen = GetDC(hwnd);
+    if (whole) {
+        RECT window;
+        GetWindowRect(hwnd, &window);
+        client = {0, 0, window.right - window.left, window.bottom - window.top};
+    } else {
+        GetClientRect(hwnd, &client);
+    }
+    HDC screen = whole ? GetWindowDC(hwnd) : GetDC(hwnd);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ old = SelectObject(memory, bitmap);
@@ -135,9 +148,130 @@ std::wstring FileName(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// The file chooser the dialog opened, and what is done with it: on the
+// timer's first tick after it shows, its choices are filled in; on the
+// next, its picture is saved and it is cancelled.
+struct ChooserShot {
+    HWND dialog = nullptr;
+    std::wstring output;
+    std::wstring label; // the label of the choice to fill
+    bool seenLabel = false;
+    std::wstring fileName; // typed as the file name
+    bool pick = false;     // a list: its item `item`; else the text `text`
+    WPARAM item = 0;
+    std::wstring text;
+    int ticks = 0;
+    bool filled = false;
+    bool saved = false;
+};
+ChooserShot* g_shot = nullptr;
+// The chooser's file name box (edt1).
+constexpr int kFileNameBox = 0x480;
+
+BOOL CALLBACK FindChooser(HWND hwnd, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (hwnd != g_shot->dialog && IsWindowVisible(hwnd) && std::wstring(name) == L"#32770") {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The choice's control: the first combo box (or edit box) after the text
+// of its label, as the chooser orders its windows. The system numbers the
+// controls its own way.
+BOOL CALLBACK FindControl(HWND hwnd, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (_wcsicmp(name, L"Static") == 0) {
+        wchar_t text[64] = {};
+        GetWindowTextW(hwnd, text, 64);
+        g_shot->seenLabel = g_shot->seenLabel || g_shot->label == text;
+        return TRUE;
+    }
+    const wchar_t* wanted = g_shot->pick ? L"ComboBox" : L"Edit";
+    if (g_shot->seenLabel && _wcsicmp(name, wanted) == 0) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK ShootChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND chooser = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindChooser, reinterpret_cast<LPARAM>(&chooser));
+    if (chooser == nullptr) {
+        if (++g_shot->ticks > 100) {
+            KillTimer(nullptr, timer);
+            Fail("no file chooser came up");
+        }
+        return;
+    }
+    if (!g_shot->filled) {
+        g_shot->filled = true;
+        HWND control = nullptr;
+        EnumChildWindows(chooser, FindControl, reinterpret_cast<LPARAM>(&control));
+        if (HWND name = GetDlgItem(chooser, kFileNameBox); name != nullptr) {
+            SetWindowTextW(name, g_shot->fileName.c_str());
+        }
+        if (control != nullptr && g_shot->pick) {
+            SendMessageW(control, CB_SETCURSEL, g_shot->item, 0);
+        } else if (control != nullptr) {
+            SetWindowTextW(control, g_shot->text.c_str());
+        }
+        RedrawWindow(chooser, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return;
+    }
+    KillTimer(nullptr, timer);
+    g_shot->saved = SavePicture(chooser, g_shot->output, true);
+    PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Opens the chooser behind the button `id` and photographs it as `shot` says.
+bool Shoot(const CVarnokeDlg& dialog, int id, ChooserShot shot) {
+    shot.dialog = varnoke::Win32WindowOf(dialog).Handle();
+    g_shot = &shot;
+    SetTimer(nullptr, 0, 300, ShootChooser);
+    Click(dialog, id);
+    g_shot = nullptr;
+    if (!shot.saved) {
+        Fail("could not photograph the file chooser as " + varnoke::win32::Narrow(shot.output));
+    }
+    return shot.saved;
+}
+
+int ShootChoosers(const std::wstring& openOutput, const std::wstring& saveOutput) {
+    CVarnokeDlg dialog;
+    if (!dialog.Create(true)) {
+        Fail("the dialog did not open");
+        return 1;
+    }
+    Pump(dialog);
+    ChooserShot open;
+    open.output = openOutput;
+    open.label = L"Character set:";
+    open.fileName = L"wells.txt";
+    open.pick = true;
+    open.item = 8; // "Windows-1252 (Western European)"
+    ChooserShot save;
+    save.output = saveOutput;
+    save.label = L"Coordinate system:";
+    save.fileName = L"wells.shp";
+    save.text = L"EPSG:5186";
+    const bool opened = Shoot(dialog, varnoke::IDC_BTN_TXT, open);
+    const bool saved = Shoot(dialog, varnoke::IDC_BTN_SHP, save);
+    return opened && saved ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
+    if (argc == 4 && std::wstring(argv[1]) == L"--choosers") {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        return ShootChoosers(argv[2], argv[3]);
+    }
     if (argc < 3 || argc > 5) {
         std::fprintf(stderr,
                      "usage: varnoke-screenshot OUTPUT.png TABLE.txt [X-COLUMN [Y-COLUMN]]\n");
@@ -158,7 +292,8 @@ int wmain(int argc, wchar_t* argv[]) {
         messages.push_back(text);
     });
     varnoke::Prompts::SetFileDialogSeam([&table](const varnoke::FileDialogRequest& request) {
-        return request.chooser->kind == varnoke::FileChooser::Kind::Open ? table : std::string();
+        const bool open = request.chooser->kind == varnoke::FileChooser::Kind::Open;
+        return varnoke::FileDialogAnswer{open ? table : std::string(), request.choices};
     });
     std::wstring tableName = FileName(argv[2]);
     std::wstring base = tableName.substr(0, tableName.find_last_of(L'.'));

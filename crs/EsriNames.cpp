@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 namespace {
 
 struct CloseDatabase {
@@ -106,4 +106,4 @@ std::string WithOlderEsriNames(const std::string& esriWkt, const char* database)
     return wkt;
 }
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

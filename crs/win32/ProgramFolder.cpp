@@ -4,9 +4,22 @@
 
 #include <windows.h>
 
-#include "Utf16.h"
+namespace varnoke::crs {
+namespace {
 
-namespace varnoke::cli {
+std::string Utf8Of(const std::wstring& utf16) {
+    if (utf16.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(utf16.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+} // namespace
 
 std::string ProgramFolder() {
     // The buffer grows until the whole name fits: paths may be longer than
@@ -33,4 +46,4 @@ std::string ProgramFolder() {
     return Utf8Of(path);
 }
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

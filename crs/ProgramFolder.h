@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 
 // The folder of the running executable, in UTF-8, without a separator at
 // its end; empty when the system cannot tell.
 std::string ProgramFolder();
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 
 std::string ProgramFolder() {
     std::error_code error;
@@ -14,4 +14,4 @@ std::string ProgramFolder() {
     return program.parent_path().string();
 }
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 
 // `esriWkt` with each PROJCS, GEOGCS and DATUM name that PROJ's database at
 // `database` (proj.db) keeps one older ESRI name for replaced by that name:
@@ -15,4 +15,4 @@ namespace varnoke::cli {
 // database that cannot be read, leaves the text as it is.
 std::string WithOlderEsriNames(const std::string& esriWkt, const char* database);
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

@@ -14,7 +14,7 @@
 #include "EsriNames.h"
 #include "ProgramFolder.h"
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 namespace {
 
 // Where PROJ finds its database, as the build decides. A PROJ built with the
@@ -623,4 +623,4 @@ CrsResolution ResolveCrs(std::string_view argument) {
     return ResolveText(body, &path);
 }
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

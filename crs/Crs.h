@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnoke::cli {
+namespace varnoke::crs {
 
 struct CrsResolution {
     bool ok = false;
@@ -32,4 +32,4 @@ struct CrsResolution {
 // (geocentric, derived geographic). PROJ never writes to the terminal.
 CrsResolution ResolveCrs(std::string_view argument);
 
-} // namespace varnoke::cli
+} // namespace varnoke::crs

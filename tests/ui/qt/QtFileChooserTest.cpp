@@ -1,0 +1,233 @@
+// Qt's file chooser with the request's choices: each shown on a row of its
+// own as given, each read back when the user accepts a name, and the
+// request's check asked then, its refusal shown over the chooser, which
+// stays open.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "DialogDriver.h"
+#include "DialogWindow.h"
+#include "Files.h"
+#include "PromptWindows.h"
+#include "Prompts.h"
+#include "ShapeSet.h"
+#include "resource.h"
+
+namespace varnoke {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Once a modal window of type `Window` is up (a new one, not `after`),
+// `act` is called with it; polled, so that it runs inside the modal loop.
+template <class Window>
+void WhenUp(std::function<void(Window&)> act, const QWidget* after = nullptr) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, after] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window == nullptr || window == after || !window->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(*window);
+    });
+    timer->start();
+}
+
+// The user's click on Open or Save (QFileDialog's accept slot).
+void Accept(QFileDialog& chooser) {
+    QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
+}
+
+ChooserChoice List(const char* label, Texts items, int selected) {
+    ChooserChoice choice;
+    choice.label = label;
+    choice.items = std::move(items);
+    choice.selected = selected;
+    return choice;
+}
+
+ChooserChoice Text(const char* label, const char* text) {
+    ChooserChoice choice;
+    choice.kind = ChooserChoice::Kind::Text;
+    choice.label = label;
+    choice.text = text;
+    return choice;
+}
+
+class QtFileChooserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Valid());
+        request.chooser = &kShpChooser;
+        request.choices = {List("Cells", {"Found", "Comma", "Pipe"}, 1),
+                           Text("Coordinate system", "EPSG:4326")};
+    }
+
+    static void Fill(QFileDialog& chooser, int cells, const char* crs, const std::string& path) {
+        chooser.findChild<QComboBox*>(QStringLiteral("Cells"))->setCurrentIndex(cells);
+        chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))
+            ->setText(QString::fromUtf8(crs));
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(path));
+    }
+
+    test::TempFolder dir{"varnoke-chooser"};
+    FileDialogRequest request;
+};
+
+TEST_F(QtFileChooserTest, ShowsTheChoicesAndReadsThemBack) {
+    const std::string path = dir.Path("out.shp");
+    Texts shown;
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        for (const QLabel* label : chooser.findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Cells:") ||
+                label->text() == QStringLiteral("Coordinate system:")) {
+                shown.push_back(label->text().toStdString());
+            }
+        }
+        const auto* cells = chooser.findChild<QComboBox*>(QStringLiteral("Cells"));
+        ASSERT_NE(cells, nullptr);
+        EXPECT_EQ(cells->count(), 3);
+        EXPECT_EQ(cells->currentText(), QStringLiteral("Comma"));
+        EXPECT_EQ(chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))->text(),
+                  QStringLiteral("EPSG:4326"));
+        EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
+        Fill(chooser, 2, "EPSG:5186", path);
+        Accept(chooser);
+    });
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    EXPECT_EQ(shown, (Texts{"Cells:", "Coordinate system:"}));
+    EXPECT_EQ(answer.path, path);
+    ASSERT_EQ(answer.choices.size(), 2u);
+    EXPECT_EQ(answer.choices[0].selected, 2);
+    EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
+}
+
+TEST_F(QtFileChooserTest, CancelGivesTheChoicesBackAsTheyWere) {
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        Fill(chooser, 0, "", dir.Path("out.shp"));
+        chooser.reject();
+    });
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    EXPECT_EQ(answer.path, "");
+    EXPECT_EQ(answer.choices, request.choices);
+}
+
+TEST_F(QtFileChooserTest, RefusalIsShownAndTheChooserStaysOpen) {
+    const std::string path = dir.Path("out.shp");
+    Texts asked;
+    request.check = [&asked](const FileDialogAnswer& answer) {
+        asked.push_back(answer.choices[1].text);
+        return answer.choices[1].text == "EPSG:99999" ? std::string("Coordinate system: wrong.")
+                                                      : std::string();
+    };
+    QString said;
+    bool stayedOpen = false;
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        Fill(chooser, 1, "EPSG:99999", path);
+        WhenUp<QMessageBox>(
+            [&](QMessageBox& box) {
+                said = box.text();
+                WhenUp<QFileDialog>(
+                    [&](QFileDialog& still) {
+                        stayedOpen = &still == &chooser;
+                        Fill(still, 1, "EPSG:5186", path);
+                        Accept(still);
+                    },
+                    &box);
+                box.accept();
+            },
+            &chooser);
+        Accept(chooser);
+    });
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    EXPECT_EQ(said, QStringLiteral("Coordinate system: wrong."));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(asked, (Texts{"EPSG:99999", "EPSG:5186"}));
+    EXPECT_EQ(answer.path, path);
+    EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
+}
+
+// The program's own choosers, as a user fills them: a semicolon table read
+// with "Cells: Semicolon", a coordinate system refused in the Save dialog,
+// mended there, and written as the set's .prj.
+TEST(QtChoosersInTheDialog, ConvertASemicolonTableWithACoordinateSystem) {
+    test::DialogFixture f;
+    ASSERT_TRUE(f.ok);
+    Prompts::SetFileDialogSeam({}); // the real choosers; the message boxes stay answered
+    const std::string table =
+        f.Write("semicolon.txt", "NAME;EAST;NORTH\nOld Mill;3,5;51,25\nQuarry;2,75;50,5\n");
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        chooser.findChild<QComboBox*>(QStringLiteral("Cells"))
+            ->setCurrentText(QStringLiteral("Semicolon"));
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(table));
+        Accept(chooser);
+    });
+    f.Click(IDC_BTN_TXT);
+    EXPECT_EQ(f.Rows(), (Texts{"NAME", "EAST", "NORTH"}));
+    f.ClickRow(1);
+    f.Click(IDC_CHK_X);
+    f.ClickRow(2);
+    f.Click(IDC_CHK_Y);
+
+    const std::string output = f.Path("semicolon.shp");
+    QString refusal;
+    const auto fill = [&output](QFileDialog& chooser, const char* crs) {
+        chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))
+            ->setText(QString::fromUtf8(crs));
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(output));
+    };
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        fill(chooser, "EPSG:99999");
+        WhenUp<QMessageBox>(
+            [&](QMessageBox& box) {
+                refusal = box.text();
+                WhenUp<QFileDialog>(
+                    [&](QFileDialog& still) {
+                        fill(still, "EPSG:5186");
+                        Accept(still);
+                    },
+                    &box);
+                box.accept();
+            },
+            &chooser);
+        Accept(chooser);
+    });
+    f.Click(IDC_BTN_SHP);
+    EXPECT_EQ(refusal.toStdString(),
+              "Coordinate system: \"EPSG:99999\" names no CRS in PROJ's database.");
+    EXPECT_EQ(f.Text(IDC_EDIT_SHP), output);
+
+    f.Click(win::kIdOk);
+    EXPECT_EQ(f.user.messages, Texts{"Complete"});
+    const test::ShapeSet set = test::ReadShapeSet(f.Path("semicolon"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0].x, 3.5);
+    EXPECT_EQ(set.points[0].y, 51.25);
+    std::ifstream prj(std::filesystem::path(f.Path("semicolon.prj")));
+    const std::string text{std::istreambuf_iterator<char>(prj), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << text;
+}
+
+} // namespace
+} // namespace varnoke

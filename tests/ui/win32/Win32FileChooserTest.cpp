@@ -1,0 +1,224 @@
+// The system's file dialog with the request's choices: each shown as given
+// with its label, each read back when the user accepts a name (the system
+// forgets a combo box's pick once the dialog has closed), and the request's
+// check asked then, its refusal shown over the dialog, which stays open.
+// Driven by the messages its controls answer, from a timer of the thread
+// whose modal loop runs it.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include "Files.h"
+#include "PromptWindows.h"
+#include "Prompts.h"
+#include "Wide.h"
+
+namespace varnoke {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The dialog's file name box (edt1).
+constexpr int kFileNameBox = 0x480;
+// The text of a message box.
+constexpr int kMessageText = 0xFFFF;
+
+// What the user does, one step a tick, and what the user saw.
+struct User {
+    std::wstring path;
+    int step = 0;
+    int ticks = 0;
+    Texts labels; // the choices' labels, as shown
+    int cellsShown = -1;
+    std::string crsShown;
+    std::string boxText; // the message box over the dialog
+    bool refusedFirst = false;
+};
+User* g_user = nullptr;
+
+std::string TextOf(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return win32::Narrow(text);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    return name;
+}
+
+// The visible dialog windows of the thread: the file dialog (it has the
+// file name box) and a message box.
+struct Windows {
+    HWND chooser = nullptr;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM found) {
+    auto& windows = *reinterpret_cast<Windows*>(found);
+    if (IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
+        (GetDlgItem(hwnd, kFileNameBox) != nullptr ? windows.chooser : windows.box) = hwnd;
+    }
+    return TRUE;
+}
+
+// The control after the label `label` in the dialog's order of windows.
+struct Find {
+    std::string label;
+    std::wstring kind;
+    bool seen = false;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindAfterLabel(HWND hwnd, LPARAM data) {
+    auto& find = *reinterpret_cast<Find*>(data);
+    const std::wstring kind = ClassOf(hwnd);
+    if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+        find.seen = find.seen || TextOf(hwnd) == find.label;
+        return TRUE;
+    }
+    if (find.seen && _wcsicmp(kind.c_str(), find.kind.c_str()) == 0) {
+        find.found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Control(HWND chooser, const std::string& label, const wchar_t* kind) {
+    Find find{label, kind};
+    EnumChildWindows(chooser, FindAfterLabel, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+BOOL CALLBACK CollectLabel(HWND hwnd, LPARAM data) {
+    if (_wcsicmp(ClassOf(hwnd).c_str(), L"Static") == 0) {
+        const std::string text = TextOf(hwnd);
+        if (text == "Cells:" || text == "Coordinate system:") {
+            reinterpret_cast<Texts*>(data)->push_back(text);
+        }
+    }
+    return TRUE;
+}
+
+void Press(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void Fill(HWND chooser, WPARAM cells, const wchar_t* crs) {
+    SendMessageW(Control(chooser, "Cells:", L"ComboBox"), CB_SETCURSEL, cells, 0);
+    SetWindowTextW(Control(chooser, "Coordinate system:", L"Edit"), crs);
+    SetWindowTextW(GetDlgItem(chooser, kFileNameBox), g_user->path.c_str());
+}
+
+void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
+    User& user = *g_user;
+    Windows windows;
+    EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(&windows));
+    if (++user.ticks > 400) { // 20 s: give up, and close what is open
+        KillTimer(nullptr, timer);
+        if (windows.box != nullptr) {
+            Press(windows.box, IDOK);
+        }
+        if (windows.chooser != nullptr) {
+            Press(windows.chooser, IDCANCEL);
+        }
+        return;
+    }
+    switch (user.step) {
+    case 0: // the dialog is up: look, fill in a wrong coordinate system, accept
+        if (windows.chooser == nullptr) {
+            return;
+        }
+        EnumChildWindows(windows.chooser, CollectLabel, reinterpret_cast<LPARAM>(&user.labels));
+        user.cellsShown = static_cast<int>(
+            SendMessageW(Control(windows.chooser, "Cells:", L"ComboBox"), CB_GETCURSEL, 0, 0));
+        user.crsShown = TextOf(Control(windows.chooser, "Coordinate system:", L"Edit"));
+        Fill(windows.chooser, 2, L"EPSG:99999");
+        Press(windows.chooser, IDOK);
+        ++user.step;
+        return;
+    case 1: // the refusal: read, and closed
+        if (windows.box == nullptr) {
+            return;
+        }
+        user.boxText = TextOf(GetDlgItem(windows.box, kMessageText));
+        Press(windows.box, IDOK);
+        ++user.step;
+        return;
+    case 2: // the dialog still open: mend, accept
+        if (windows.box != nullptr || windows.chooser == nullptr) {
+            return;
+        }
+        user.refusedFirst = true;
+        Fill(windows.chooser, 2, L"EPSG:5186");
+        Press(windows.chooser, IDOK);
+        ++user.step;
+        return;
+    default: // the dialog closes; the test stops the timer
+        return;
+    }
+}
+
+ChooserChoice List(const char* label, Texts items, int selected) {
+    ChooserChoice choice;
+    choice.label = label;
+    choice.items = std::move(items);
+    choice.selected = selected;
+    return choice;
+}
+
+ChooserChoice Text(const char* label, const char* text) {
+    ChooserChoice choice;
+    choice.kind = ChooserChoice::Kind::Text;
+    choice.label = label;
+    choice.text = text;
+    return choice;
+}
+
+TEST(Win32FileChooserTest, ReadsTheChoicesWhenANameIsAccepted) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    test::TempFolder dir("varnoke-chooser");
+    ASSERT_TRUE(dir.Valid());
+    FileDialogRequest request;
+    request.chooser = &kShpChooser;
+    request.choices = {List("Cells", {"Found", "Comma", "Pipe"}, 1),
+                       Text("Coordinate system", "EPSG:4326")};
+    Texts asked;
+    request.check = [&asked](const FileDialogAnswer& answer) {
+        asked.push_back(std::to_string(answer.choices[0].selected) + " " + answer.choices[1].text);
+        return answer.choices[1].text == "EPSG:99999" ? std::string("Coordinate system: wrong.")
+                                                      : std::string();
+    };
+    User user;
+    // With the system's separators: the dialog takes no '/' in a name.
+    user.path = win32::Widen(dir.Path("out.shp"));
+    for (wchar_t& c : user.path) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    g_user = &user;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, Act);
+    const FileDialogAnswer answer = prompts::ShowFileChooser(request);
+    KillTimer(nullptr, timer);
+    g_user = nullptr;
+    EXPECT_EQ(user.labels, (Texts{"Cells:", "Coordinate system:"}));
+    EXPECT_EQ(user.cellsShown, 1);
+    EXPECT_EQ(user.crsShown, "EPSG:4326");
+    EXPECT_EQ(user.boxText, "Coordinate system: wrong.");
+    EXPECT_TRUE(user.refusedFirst);
+    EXPECT_EQ(asked, (Texts{"2 EPSG:99999", "2 EPSG:5186"}));
+    ASSERT_EQ(answer.choices.size(), 2u);
+    EXPECT_EQ(answer.choices[0].selected, 2);
+    EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
+    EXPECT_NE(answer.path.find("out.shp"), std::string::npos) << answer.path;
+    CoUninitialize();
+}
+
+} // namespace
+} // namespace varnoke
