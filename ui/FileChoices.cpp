@@ -237,12 +237,73 @@ void ApplyChoices(const TableChoices& table, const SetChoices& set, RunOptions& 
     options.prj = set.prj;
 }
 
-std::vector<std::string> ChoiceNotes(const RunResult& result) {
+namespace {
+
+// Where the choices are, as the notes name them.
+const char* const kWhere = " where the table is picked (TXT File \"...\")";
+
+const char* SeparatorPlural(Separator separator) {
+    switch (separator) {
+    case Separator::Comma:
+        return "commas";
+    case Separator::Semicolon:
+        return "semicolons";
+    case Separator::Pipe:
+        return "pipes";
+    case Separator::Tab:
+        break;
+    }
+    return "TABs";
+}
+
+// The "Cells" item of `separator`.
+const char* CellsItemOf(Separator separator) {
+    switch (separator) {
+    case Separator::Comma:
+        return "Comma";
+    case Separator::Semicolon:
+        return "Semicolon";
+    case Separator::Pipe:
+        return "Pipe";
+    case Separator::Tab:
+        break;
+    }
+    return "TAB, every TAB a cell";
+}
+
+} // namespace
+
+std::vector<std::string> StopHints(const RunResult& result) {
+    std::vector<std::string> hints;
+    for (const Hint& hint : result.hints) {
+        if (hint.kind == HintKind::EmptyCells) {
+            hints.push_back(std::string("Two TABs in a row count as one; \"") + kCellsLabel + ": " +
+                            CellsItemOf(Separator::Tab) + "\"" + kWhere +
+                            " reads them as an empty cell.");
+        }
+    }
+    return hints;
+}
+
+std::vector<std::string> ChoiceNotes(const RunResult& result, const FieldList& fields) {
     std::vector<std::string> notes;
     if (result.outcome != RunOutcome::Completed && result.outcome != RunOutcome::Stopped) {
         return notes;
     }
-    const std::string where = "\" where the table is picked (TXT File \"...\")";
+    const std::string where = std::string("\"") + kWhere;
+    for (const Hint& hint : result.hints) {
+        if (hint.kind != HintKind::Separator || fields.empty()) {
+            continue;
+        }
+        TableInfo table;
+        if (!result.charset.name.empty() && !result.charset.converted) {
+            table.namesCharset = result.charset.name;
+        }
+        notes.push_back("The header has one column, \"" + NameForDisplay(fields[0].name, table) +
+                        "\": where the cells are separated by " + SeparatorPlural(hint.separator) +
+                        ", \"" + kCellsLabel + ": " + kFoundFromTable + "\" or \"" + kCellsLabel +
+                        ": " + CellsItemOf(hint.separator) + where + " reads them.");
+    }
     if (result.charset.cpg.empty()) {
         const std::vector<std::string>& likely = result.charset.likely;
         notes.push_back(std::string("Name the table's character set with \"") + kCharsetLabel +

@@ -79,8 +79,13 @@ TextOptions TextOf(const TableChoices& choices);
 void ApplyChoices(const TableChoices& table, const SetChoices& set, RunOptions& options);
 
 // What the dialog adds to the run's notes where the table left something
-// untold, naming the choice that reads it otherwise: a code page that could
-// not be told ("Character set").
-std::vector<std::string> ChoiceNotes(const RunResult& result);
+// untold, each naming the choice that reads it otherwise: a code page that
+// could not be told ("Character set"), a header of one column of `fields`
+// whose name holds another separator ("Cells").
+std::vector<std::string> ChoiceNotes(const RunResult& result, const FieldList& fields);
+
+// What the dialog adds to a stop's reason: two TABs in a row that counted as
+// one, which "Cells: TAB, every TAB a cell" reads as an empty cell.
+std::vector<std::string> StopHints(const RunResult& result);
 
 } // namespace varnoke

@@ -30,6 +30,10 @@ const char* const kLoadedInstead =
 // What a completed or stopped run that wrote no point adds to its notes.
 const char* const kEmptySet = "The table holds no points: the set is empty.";
 
+// Asked after a stop: whether to convert again, replacing the set just
+// written, with the lines that are not whole points left out.
+const char* const kSkipQuestion = "Convert again, leaving out the lines that are not whole points?";
+
 // Asked after "Shp file is already exist.": whether the set `existing`
 // belongs to is to be replaced.
 std::string ReplaceQuestion(const std::string& existing) {
@@ -208,6 +212,10 @@ void CVarnokeDlg::OnBnClickedOk() {
             ShowMessage(NotReplaced(result.existingFile));
         }
     }
+    Conclude(result, true);
+}
+
+void CVarnokeDlg::Conclude(const RunResult& result, bool offerSkip) {
     switch (result.outcome) {
     case RunOutcome::Completed:
         ShowMessage("Complete");
@@ -219,8 +227,15 @@ void CVarnokeDlg::OnBnClickedOk() {
         if (!result.stopReason.empty()) {
             text += "\n" + result.stopReason;
         }
+        for (const std::string& hint : StopHints(result)) {
+            text += "\n" + hint;
+        }
         ShowMessage(text);
         ShowNotes(result);
+        // The set just written is the dialog's own: replaced without asking.
+        if (offerSkip && Prompts::Ask(this, kSkipQuestion)) {
+            Conclude(Convert(true, BadLines::Skip), false);
+        }
         return;
     }
     case RunOutcome::Cancelled:
@@ -231,7 +246,7 @@ void CVarnokeDlg::OnBnClickedOk() {
     }
 }
 
-RunResult CVarnokeDlg::Convert(bool overwrite) {
+RunResult CVarnokeDlg::Convert(bool overwrite, BadLines badLines) {
     const std::string txtPath = FileSystemPath(m_editTxt.GetText());
     const std::string shpPath = FileSystemPath(m_editShp.GetText());
     const WorkScope work(Window());
@@ -246,6 +261,7 @@ RunResult CVarnokeDlg::Convert(bool overwrite) {
     // inside the run, after every check that comes before it.
     options.confirm = [this](const std::string& question) { return Prompts::Ask(this, question); };
     options.overwrite = overwrite;
+    options.badLines = badLines;
     return RunConversion(
         {.output = shpPath, .input = txtPath, .fields = fields, .options = options}, Message());
 }
@@ -259,7 +275,7 @@ void CVarnokeDlg::ShowNotes(const RunResult& result) {
     for (const std::string& note : result.notes) {
         text += (text.empty() ? "" : "\n\n") + note;
     }
-    for (const std::string& note : ChoiceNotes(result)) {
+    for (const std::string& note : ChoiceNotes(result, fields)) {
         text += (text.empty() ? "" : "\n\n") + note;
     }
     if (!text.empty()) {

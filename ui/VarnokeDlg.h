@@ -37,8 +37,13 @@ private:
     // `fields` and the Fields list; false, after the user has seen why, when
     // it cannot be read.
     bool LoadTable(const std::string& path);
-    // The conversion, with an existing set replaced or not.
-    RunResult Convert(bool overwrite);
+    // The conversion, with an existing set replaced or not, and the lines
+    // that are not whole points stopping it or left out.
+    RunResult Convert(bool overwrite, BadLines badLines = BadLines::Stop);
+    // Tells how `result` ended, and ends the dialog after a completed run.
+    // `offerSkip`: after a stop the user is asked whether to convert again,
+    // the lines that are not whole points left out.
+    void Conclude(const RunResult& result, bool offerSkip);
 
     // The user message, for the dialog and for the engine it calls.
     void ShowMessage(const std::string& text);

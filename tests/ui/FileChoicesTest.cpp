@@ -326,6 +326,38 @@ TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
     EXPECT_EQ(ReadShapeSet(f->Path("b")).points.at(1).x, 275);
 }
 
+// Where the user named a reading that does not fit the table, what would
+// read it is named as the Open dialog offers it.
+TEST_F(FileChoicesTest, HintsNameTheCellsChoice) {
+    const Picks runs = {{kCellsLabel, "TAB, a run of TABs one separator"}};
+    f->Load(f->Write("gap.txt", "NAME\tEAST\tNORTH\nA\t1\t2\nB\t\t4\n"), runs);
+    f->ChooseOutput(f->Path("gap.shp"));
+    ConvertWithXAndY();
+    ASSERT_FALSE(f->user.messages.empty());
+    EXPECT_EQ(f->user.messages[0],
+              "Conversion stopped at line 3. See the LOG file.\nLine 3 has 2 values where the "
+              "header has 3.\nTwo TABs in a row count as one; \"Cells: TAB, every TAB a cell\" "
+              "where the table is picked (TXT File \"...\") reads them as an empty cell.");
+
+    f.reset(); // the program started again
+    f = std::make_unique<DialogFixture>();
+    ASSERT_TRUE(f->ok);
+    f->Load(f->Write("semi.txt", "NAME;EAST;NORTH\nA;1;2\n"), runs);
+    EXPECT_EQ(f->Rows(), Texts{"NAME;EAST;NORTH"});
+    f->ChooseOutput(f->Path("semi.shp"));
+    f->user.SetNextAnswer(true); // no X
+    f->user.SetNextAnswer(true); // no Y
+    f->Click(win::kIdOk);
+    ASSERT_EQ(f->user.messages.size(), 2u);
+    EXPECT_EQ(f->user.messages[0], "Complete");
+    EXPECT_NE(f->user.messages[1].find(
+                  "The header has one column, \"NAME;EAST;NORTH\": where the cells are "
+                  "separated by semicolons, \"Cells: Found from the table\" or \"Cells: "
+                  "Semicolon\" where the table is picked (TXT File \"...\") reads them."),
+              std::string::npos)
+        << f->user.messages[1];
+}
+
 // The choices stay as the user left them in an accepted chooser, and as
 // they were when a chooser is cancelled.
 TEST_F(FileChoicesTest, ChoicesStayWhileTheProgramRuns) {

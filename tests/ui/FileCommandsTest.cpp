@@ -253,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                0},
         OkCase{"FullRun", true, kTable, false, false, false, {"Complete"}, {"normal"}, true, 2},
+        // A stop asks, last, whether to convert again leaving such lines
+        // out (answered No: no answer is left for it).
         OkCase{"LineWithAValueMissing",
                true,
                "A\tB\tC\n1\t2\t3\n4\t5\n6\t7\t8\n",
@@ -263,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Line 3 has 2 values where the header has 3."},
                {"normal"},
                false,
-               2},
+               3},
         OkCase{"LineWithAValueTooMany",
                true,
                "A\tB\n1\t2\n3\t4\n5\t6\t7\n",
@@ -274,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Line 4 has 3 values where the header has 2."},
                {"normal"},
                false,
-               2},
+               3},
         // Two TABs in a row are an empty cell in the reading found from
         // such a table, as spreadsheets write it, and the notes say so.
         OkCase{"LineWithTwoTabsInARow",
@@ -726,6 +728,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "question " + kNoX},
                     false}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+// After a stop the dialog offers to convert again, leaving out the lines
+// that are not whole points: Yes replaces the set the stop wrote, and the
+// notes name the lines left out; No leaves the stopped run's set.
+TEST_F(FileCommandsTest, AStopOffersToLeaveOutTheLinesThatAreNotWholePoints) {
+    const std::string table = "NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\nC\t5\t6\n";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        f.reset(); // the program started again
+        f = std::make_unique<DialogFixture>();
+        ASSERT_TRUE(f->ok);
+        f->Load(f->Write("gaps.txt", table));
+        f->ChooseOutput(f->Path("out.shp"));
+        f->ClickRow(1);
+        f->Click(IDC_CHK_X);
+        f->ClickRow(2);
+        f->Click(IDC_CHK_Y);
+        f->user.SetNextAnswer(yes);
+        f->user.events.clear();
+        f->Click(win::kIdOk);
+        const std::string stop =
+            "message Conversion stopped at line 3. See the LOG file.\nLine 3 has 2 values where "
+            "the header has 3.";
+        const std::string question =
+            "question Convert again, leaving out the lines that are not whole points?";
+        if (!yes) {
+            EXPECT_EQ(f->user.events, (Texts{stop, question}));
+            EXPECT_TRUE(f->Open());
+            EXPECT_EQ(ReadShapeSet(f->Path("out")).points.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(f->user.events,
+                  InFolder({stop, question, "message Complete",
+                            "message 1 line was left out, as {dir}/out.skipped.txt lists:\nLine 3 "
+                            "has 2 values where the header has 3."},
+                           f->Folder()));
+        EXPECT_FALSE(f->Open());
+        const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+        ASSERT_EQ(set.points.size(), 2u);
+        EXPECT_EQ(set.points[1].x, 5);
+        EXPECT_EQ(test::Listing(f->dir.Dir()),
+                  (std::set<std::string>{"gaps.txt", "out.shp", "out.shx", "out.dbf", "out.cpg",
+                                         "out.LOG", "out.skipped.txt"}));
+    }
+}
 
 // A run that wrote no point says so after "Complete" or after the line that
 // stopped it.
