@@ -326,6 +326,64 @@ TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
     EXPECT_EQ(ReadShapeSet(f->Path("b")).points.at(1).x, 275);
 }
 
+// The tables people have convert by picking the file, marking X and Y,
+// naming the output and pressing OK, their shape found from the table.
+struct EverydayTable {
+    const char* name;
+    std::string table;
+    std::string note; // how it was read, after "Complete"
+    std::string firstName;
+    test::Point first;
+};
+
+void PrintTo(const EverydayTable& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Everyday : public FileChoicesTest, public testing::WithParamInterface<EverydayTable> {};
+
+TEST_P(Everyday, ConvertsAsFound) {
+    const EverydayTable& c = GetParam();
+    f->Load(f->Write("table.txt", c.table));
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH", "NOTE"}));
+    f->ChooseOutput(f->Path("out.shp"));
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, (Texts{"Complete", c.note}));
+    EXPECT_FALSE(f->Open());
+    const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0], c.first);
+    EXPECT_EQ(set.values[0][0], c.firstName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Everyday,
+    testing::Values(
+        EverydayTable{"ExcelTabExportWithEmptyAndQuotedCells",
+                      "NAME\tEAST\tNORTH\tNOTE\n\"Brunnen \"\"Alte Post\"\"\"\t3.5\t51.25\t\n"
+                      "Quarry\t2.75\t50.5\tdry\n",
+                      "The table was read as cells separated by TABs, every TAB a separator, with "
+                      "quoted cells.",
+                      "Brunnen \"Alte Post\"",
+                      {3.5, 51.25}},
+        EverydayTable{"SemicolonCsvWithDecimalCommas",
+                      "NAME;EAST;NORTH;NOTE\nMühle;3,5;51,25;\nQuarry;2,75;50,5;dry\n",
+                      "The table was read as cells separated by semicolons, with quoted cells.",
+                      "Mühle",
+                      {3.5, 51.25}},
+        EverydayTable{
+            "CommaCsvWithQuotedCommas",
+            "NAME,EAST,NORTH,NOTE\n\"Mill, old\",3.5,51.25,x\nQuarry,2.75,50.5,\"a, b\"\n",
+            "The table was read as cells separated by commas, with quoted cells.",
+            "Mill, old",
+            {3.5, 51.25}},
+        EverydayTable{"PipeTable",
+                      "NAME|EAST|NORTH|NOTE\nMill|3.5|51.25|x\nQuarry|2.75|50.5|y\n",
+                      "The table was read as cells separated by pipes, with quoted cells.",
+                      "Mill",
+                      {3.5, 51.25}}),
+    [](const testing::TestParamInfo<EverydayTable>& info) { return std::string(info.param.name); });
+
 // Where the user named a reading that does not fit the table, what would
 // read it is named as the Open dialog offers it.
 TEST_F(FileChoicesTest, HintsNameTheCellsChoice) {
