@@ -92,6 +92,16 @@ constexpr DecimalItem kDecimalItems[] = {
     {"Point", DecimalChoice::Point},
 };
 
+struct WidthsItem {
+    const char* label;
+    StringWidths widths;
+};
+
+constexpr WidthsItem kWidthsItems[] = {
+    {"250 characters", StringWidths::Fixed},
+    {"As wide as their longest value", StringWidths::Fit},
+};
+
 template <class Item>
 ChooserChoice ListOf(const char* label, std::span<const Item> items, int selected) {
     ChooserChoice choice;
@@ -175,21 +185,25 @@ std::vector<ChooserChoice> SaveDialogChoices(const SetChoices& choices) {
     crs.kind = ChooserChoice::Kind::Text;
     crs.label = kCrsLabel;
     crs.text = choices.crs;
-    return {crs};
+    return {crs, ListOf<WidthsItem>(
+                     kWidthsLabel, kWidthsItems,
+                     IndexOf<WidthsItem>(kWidthsItems, &WidthsItem::widths, choices.widths))};
 }
 
 std::string CheckSetChoices(const std::vector<ChooserChoice>& rows, SetChoices& set) {
     const ChooserChoice* row = RowOf(rows, kCrsLabel);
     const std::string text = row != nullptr ? row->text : std::string();
+    const StringWidths widths =
+        kWidthsItems[Picked(rows, kWidthsLabel, std::size(kWidthsItems))].widths;
     if (text.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
-        set = {};
+        set = {.crs = {}, .prj = {}, .widths = widths};
         return {};
     }
     crs::CrsResolution resolved = crs::ResolveCrs(text);
     if (!resolved.ok) {
         return std::string(kCrsLabel) + ": " + resolved.error + ".";
     }
-    set = {text, std::move(resolved.esriWkt)};
+    set = {.crs = text, .prj = std::move(resolved.esriWkt), .widths = widths};
     return {};
 }
 
@@ -218,7 +232,8 @@ ChoiceWords DialogWords() {
     const std::string where = "\" where the table is picked (TXT File \"...\")";
     return {.decimalComma = std::string("\"") + kDecimalLabel + ": Comma" + where,
             .oneDecimalMark = std::string("\"") + kDecimalLabel + where,
-            .fittedWidths = "varnoke-convert --string-width fit"};
+            .fittedWidths = std::string("\"") + kWidthsLabel + ": " + kWidthsItems[1].label +
+                            "\" where the set is named (SHP File \"...\")"};
 }
 
 TextOptions TextOf(const TableChoices& choices) {
@@ -235,6 +250,7 @@ void ApplyChoices(const TableChoices& table, const SetChoices& set, RunOptions& 
     options.text = TextOf(table);
     options.decimal = table.decimal;
     options.prj = set.prj;
+    options.stringWidths = set.widths;
 }
 
 namespace {

@@ -19,6 +19,7 @@ inline constexpr const char* kCellsLabel = "Cells";
 inline constexpr const char* kCharsetLabel = "Character set";
 inline constexpr const char* kDecimalLabel = "Decimal mark";
 inline constexpr const char* kCrsLabel = "Coordinate system";
+inline constexpr const char* kWidthsLabel = "Text columns";
 // The first item of each list of the Open dialog, its default.
 inline constexpr const char* kFoundFromTable = "Found from the table";
 
@@ -43,24 +44,27 @@ struct TableChoices {
     bool operator==(const TableChoices&) const = default;
 };
 
-// The Save dialog's choice.
+// The Save dialog's choices.
 struct SetChoices {
     // The coordinate system as the user wrote it, as varnoke-convert --crs
     // takes it; empty: none, and no .prj is written.
     std::string crs;
     // Its ESRI WKT, resolved when the Save dialog accepted it.
     std::string prj;
+    // How wide the String columns are: the layout's 250 bytes, or each as
+    // wide as its longest value (varnoke-convert --string-width fit).
+    StringWidths widths = StringWidths::Fixed;
 };
 
 // The Open dialog's rows, showing `choices`; the choices its answer left.
 std::vector<ChooserChoice> OpenDialogChoices(const TableChoices& choices);
 TableChoices TableChoicesOf(const std::vector<ChooserChoice>& rows);
 
-// The Save dialog's row, showing `choices`.
+// The Save dialog's rows, showing `choices`.
 std::vector<ChooserChoice> SaveDialogChoices(const SetChoices& choices);
 // The Save dialog's check of its answer: the coordinate system resolved
-// into `set` (empty: none); a text that names what is wrong when PROJ
-// cannot resolve it, and `set` is then unchanged.
+// into `set` (empty: none), with the text columns' width; a text that names
+// what is wrong when PROJ cannot resolve it, and `set` is then unchanged.
 std::string CheckSetChoices(const std::vector<ChooserChoice>& rows, SetChoices& set);
 
 // How the lines divide into cells under `cells`; "Found from the table"

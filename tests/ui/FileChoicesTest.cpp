@@ -95,9 +95,12 @@ TEST_F(FileChoicesTest, ChoosersShowTheirChoicesWithTheDefaults) {
 
     f->ChooseOutput(f->Path("wells.shp"));
     const std::vector<ChooserChoice>& save = Shown();
-    ASSERT_EQ(Labels(save), Texts{"Coordinate system"});
+    ASSERT_EQ(Labels(save), (Texts{"Coordinate system", "Text columns"}));
     EXPECT_EQ(save[0].kind, ChooserChoice::Kind::Text);
     EXPECT_EQ(save[0].text, "");
+    EXPECT_EQ(save[1].kind, ChooserChoice::Kind::List);
+    EXPECT_EQ(save[1].items, (Texts{"250 characters", "As wide as their longest value"}));
+    EXPECT_EQ(save[1].selected, 0);
     EXPECT_EQ(f->user.events, (Texts{"open " + kTxtFilter, "save " + kShpFilter}));
 }
 
@@ -383,6 +386,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "Mill",
                       {3.5, 51.25}}),
     [](const testing::TestParamInfo<EverydayTable>& info) { return std::string(info.param.name); });
+
+// "Text columns" in the Save dialog: 250 bytes, where a longer value is cut
+// and the note names the choice that keeps it, or as wide as each column's
+// longest value.
+TEST_F(FileChoicesTest, TextColumnsAreAsWideAsChosen) {
+    const std::string rows = "NAME\tEAST\tNORTH\n" + std::string(252, 'x') + "\t1\t2\nab\t3\t4\n";
+    f->Load(f->Write("long.txt", rows));
+    f->ChooseOutput(f->Path("cut.shp"));
+    ConvertWithXAndY();
+    EXPECT_EQ(
+        f->user.messages,
+        (Texts{"Complete",
+               "NAME: 1 value was cut to the column's 250 bytes, on line 2; \"Text columns: As "
+               "wide as their longest value\" where the set is named (SHP File \"...\") keeps "
+               "them whole."}));
+    EXPECT_EQ(ReadShapeSet(f->Path("cut")).columns.at(0).width, 250);
+
+    f.reset(); // the program started again
+    f = std::make_unique<DialogFixture>();
+    ASSERT_TRUE(f->ok);
+    f->Load(f->Write("long.txt", rows));
+    f->ChooseOutput(f->Path("fit.shp"), {{kWidthsLabel, "As wide as their longest value"}});
+    ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, Texts{"Complete"});
+    const test::ShapeSet set = ReadShapeSet(f->Path("fit"));
+    ASSERT_FALSE(set.columns.empty());
+    EXPECT_EQ(set.columns[0].width, 252);
+    EXPECT_EQ(set.values.at(0).at(0), std::string(252, 'x'));
+}
 
 // Where the user named a reading that does not fit the table, what would
 // read it is named as the Open dialog offers it.
