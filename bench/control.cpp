@@ -35,11 +35,11 @@
 #include <varnoke/shapeio.h>
 #include <varnoke/values.h>
 
-#include "FileOps.h"
-#include "OutputSet.h"
-#include "PointAppend.h"
-#include "TableAppend.h"
-#include "ThreadClock.h"
+#include "files/FileOps.h"
+#include "files/OutputSet.h"
+#include "shape/PointAppend.h"
+#include "shape/TableAppend.h"
+#include "files/ThreadClock.h"
 #include "ThreadTimes.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "ThreadCpuTime.h"
+#include "files/ThreadCpuTime.h"
 #include "ThreadTimes.h"
 
 namespace {

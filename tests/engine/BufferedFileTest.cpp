@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "FileOps.h"
-#include "SysFolder.h"
 #include "TempDir.h"
+#include "files/FileOps.h"
+#include "files/SysFolder.h"
 
 namespace varnoke::test {
 namespace {

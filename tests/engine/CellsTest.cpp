@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Cells.h"
-#include "LineReader.h"
 #include "TempDir.h"
+#include "input/LineReader.h"
+#include "table/Cells.h"
 
 namespace varnoke::test {
 namespace {

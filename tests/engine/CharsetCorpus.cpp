@@ -5,10 +5,10 @@
 #include <mutex>
 #include <random>
 
-#include "Charset.h"
 #include "CharsetSystem.h"
-#include "CharsetTables.h"
 #include "Files.h"
+#include "text/Charset.h"
+#include "text/CharsetTables.h"
 
 namespace varnoke::test {
 namespace {

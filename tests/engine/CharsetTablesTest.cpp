@@ -2,13 +2,13 @@
 // of every set and every lead-trail pair of the double-byte code pages
 // decode through the engine as ICU decodes them, but for what a kept code
 // page leaves undefined or to the user, which the engine refuses.
-#include "Charset.h"
+#include "text/Charset.h"
 
 #include <unicode/ucnv.h>
 
 #include <gtest/gtest.h>
 
-#include "posix/CharsetConverters.h"
+#include "text/posix/CharsetConverters.h"
 
 namespace varnoke::test {
 namespace {

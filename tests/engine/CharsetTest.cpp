@@ -1,6 +1,6 @@
 // The character-set building blocks: marks, named sets, cuts, validity, the
 // locale's language, conversion to UTF-8.
-#include "Charset.h"
+#include "text/Charset.h"
 
 #include <cstdlib>
 #include <optional>
@@ -12,7 +12,7 @@
 #include "CharsetCorpus.h"
 #include "CharsetSystem.h"
 #include "Files.h"
-#include "SystemLocale.h"
+#include "text/SystemLocale.h"
 
 namespace varnoke::test {
 namespace {

@@ -2,7 +2,7 @@
 // write them: no table may be labelled with a wrong code page, and the
 // Korean, Japanese and Western tables of five lines and more are found
 // without a hint.
-#include "Charset.h"
+#include "text/Charset.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CharsetCorpus.h"
-#include "Proposals.h"
+#include "text/detect/Proposals.h"
 
 namespace varnoke::test {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "Cpus.h"
 #include "ShapeSet.h"
-#include "SysFolder.h"
 #include "System.h"
 #include "TempDir.h"
+#include "files/SysFolder.h"
 
 namespace varnoke::test {
 namespace {

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Charset.h"
 #include "TempDir.h"
+#include "text/Charset.h"
+#include "values/NumberSymbols.h"
 
 namespace varnoke::test {
 namespace {

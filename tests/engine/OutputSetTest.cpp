@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "OutputSet.h"
 #include "SetFiles.h"
 #include "System.h"
 #include "TempDir.h"
+#include "files/OutputSet.h"
 
 namespace varnoke::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "PointAppend.h"
 #include "TempDir.h"
+#include "shape/PointAppend.h"
 
 namespace varnoke::test {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "PointTable.h"
 #include "ShapeSet.h"
-#include "SysFolder.h"
 #include "System.h"
 #include "TempDir.h"
+#include "files/SysFolder.h"
 
 namespace varnoke::test {
 namespace {

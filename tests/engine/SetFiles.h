@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "OutputSet.h"
+#include "files/OutputSet.h"
 
 namespace varnoke::test {
 

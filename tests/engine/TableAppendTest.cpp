@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TableAppend.h"
 #include "TempDir.h"
+#include "shape/TableAppend.h"
 
 namespace varnoke::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Tokens.h"
+#include "table/Tokens.h"
 
 namespace varnoke::test {
 namespace {

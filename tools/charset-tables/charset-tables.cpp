@@ -18,8 +18,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/uscript.h>
 
-#include "CharsetData.h"
-#include "posix/CharsetConverters.h"
+#include "text/CharsetData.h"
+#include "text/posix/CharsetConverters.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     out << "// Written by tools/charset-tables from ICU " << U_ICU_VERSION
         << "; not to be edited.\n"
-           "#include \"CharsetData.h\"\n\n"
+           "#include \"text/CharsetData.h\"\n\n"
            "namespace varnoke::charsets {\nnamespace {\n\n";
     std::ostringstream index;
     for (const auto& set : kEmbeddedSets) {

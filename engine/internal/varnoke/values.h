@@ -14,6 +14,8 @@
 
 #include <varnoke/engine.h>
 
+#include "text/Utf8.h"
+
 namespace varnoke {
 
 // The number of attribute fields: exported and neither X nor Y.
@@ -41,16 +43,6 @@ bool LayoutFor(FieldKind kind, ColumnLayout& layout);
 // The layout of the table column `field` gets: an attribute field (exported,
 // neither X nor Y) of a kind that has a layout. False when it gets none.
 bool ColumnLayoutOf(const FieldInfo& field, ColumnLayout& layout);
-
-// The length of the valid UTF-8 sequence that starts at text[i] (1 for an
-// ASCII byte), 0 where none does: a stray or overlong byte, a surrogate, a
-// code point past U+10FFFF, or a sequence cut by the end of `text`.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
-
-// The number of leading bytes of `text` to keep when it must fit in
-// `maxBytes`: the cut never splits a UTF-8 character of valid UTF-8 text;
-// text that is not valid UTF-8 is cut at the byte.
-std::size_t Utf8SafeCut(std::string_view text, std::size_t maxBytes);
 
 // How a numeric column (Integer, Float, X or Y) reads its tokens.
 //

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Files.h"
-#include "SysFile.h"
-#include "win32/WidePath.h"
+#include "files/SysFile.h"
+#include "files/win32/WidePath.h"
 
 namespace varnoke::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <windows.h>
 
 #include "Child.h"
-#include "OutputSet.h"
-#include "SysFile.h"
 #include "System.h"
 #include "TempDir.h"
-#include "win32/WidePath.h"
+#include "files/OutputSet.h"
+#include "files/SysFile.h"
+#include "files/win32/WidePath.h"
 
 namespace varnoke::test {
 namespace {
