@@ -24,7 +24,9 @@ void BatchQueue::WaitUntil(std::unique_lock<sys::Mutex>& lock, Ready ready) {
             lock.unlock();
             const bool worked = work_();
             lock.lock();
-            if (worked) {
+            // What was handed over while the lock was let go woke nobody:
+            // looked at again before waiting.
+            if (worked || ready()) {
                 continue;
             }
         }
