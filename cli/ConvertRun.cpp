@@ -76,20 +76,6 @@ const char* SeparatorName(Separator separator) {
     return "tab";
 }
 
-const char* SeparatorPlural(Separator separator) {
-    switch (separator) {
-    case Separator::Tab:
-        return "TABs";
-    case Separator::Comma:
-        return "commas";
-    case Separator::Semicolon:
-        return "semicolons";
-    case Separator::Pipe:
-        return "pipes";
-    }
-    return "TABs";
-}
-
 // The options that read a table whose only column's name holds `separator`.
 std::string SeparatorOptions(Separator separator, bool findFormat) {
     const std::string named = std::string("--separator ") + SeparatorName(separator);

@@ -258,20 +258,6 @@ namespace {
 // Where the choices are, as the notes name them.
 const char* const kWhere = " where the table is picked (TXT File \"...\")";
 
-const char* SeparatorPlural(Separator separator) {
-    switch (separator) {
-    case Separator::Comma:
-        return "commas";
-    case Separator::Semicolon:
-        return "semicolons";
-    case Separator::Pipe:
-        return "pipes";
-    case Separator::Tab:
-        break;
-    }
-    return "TABs";
-}
-
 // The "Cells" item of `separator`.
 const char* CellsItemOf(Separator separator) {
     switch (separator) {

@@ -189,6 +189,10 @@ struct FoundFormat {
 // was read as cells separated by semicolons, with quoted cells."
 std::string FoundFormatNote(const FoundFormat& found);
 
+// The cells' separator as the notes name it: "TABs", "commas", "semicolons",
+// "pipes".
+const char* SeparatorPlural(Separator separator);
+
 // The name a header cell with no name takes: "field_3" for the third.
 std::string UnnamedFieldName(std::size_t position);
 

@@ -246,12 +246,25 @@ std::string UnnamedFieldName(std::size_t position) {
     return "field_" + std::to_string(position + 1);
 }
 
+const char* SeparatorPlural(Separator separator) {
+    switch (separator) {
+    case Separator::Comma:
+        return "commas";
+    case Separator::Semicolon:
+        return "semicolons";
+    case Separator::Pipe:
+        return "pipes";
+    case Separator::Tab:
+        break;
+    }
+    return "TABs";
+}
+
 std::string FoundFormatNote(const FoundFormat& found) {
     const TableFormat& format = found.format;
-    static constexpr const char* kPlural[] = {"TABs", "commas", "semicolons", "pipes"};
     const bool tab = format.separator == Separator::Tab;
     std::string note = std::string("The table was read as cells separated by ") +
-                       kPlural[static_cast<int>(format.separator)];
+                       SeparatorPlural(format.separator);
     if (!format.emptyCells) {
         note += tab ? ", a run of TABs one separator" : ", a run of them one separator";
     } else if (tab) {
