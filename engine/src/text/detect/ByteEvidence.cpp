@@ -49,7 +49,8 @@ ByteEvidence::ByteEvidence() {
     }
 }
 
-void ByteEvidence::EndLine(std::string_view rest) {
+// Called for every line: inline, in the loop of Feed.
+inline void ByteEvidence::EndLine(std::string_view rest) {
     if (lineHigh && !sampleFull) {
         const std::size_t length = carry.size() + rest.size() + 1;
         if (sample.size() + length <= kSampleCap) {

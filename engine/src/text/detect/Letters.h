@@ -1,7 +1,6 @@
 // The detector's letter classes: each character of a decoding classed by the
 // script of its letters, its case and what kind of symbol it is, and the
-// rules of which classes stand together in a word. Called for every
-// character of every decoding the detector weighs, so defined here, inline.
+// rules of which classes stand together in a word.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +34,11 @@ struct Char {
     bool western; // of these: one of the Latin-1, general punctuation or math blocks
     bool ordinal; // of these: an ordinal indicator
 };
+
+// The functions below are called for every character of every decoding the
+// detector weighs: each file that includes them has its own copy, for the
+// compiler to build into the loops that call them.
+namespace {
 
 inline Char Classify(char32_t c) {
     Char ch{c, Group::None, false, false, false, false, false, false};
@@ -178,4 +182,5 @@ inline bool FitsAfter(char32_t c, const Char* prev) {
     return true;
 }
 
+} // namespace
 } // namespace varnoke::detect
