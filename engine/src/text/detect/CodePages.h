@@ -3,6 +3,7 @@
 // answers and the user's language stand for, and the set each one is.
 #pragma once
 
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 #include <vector>

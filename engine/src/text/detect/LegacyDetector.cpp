@@ -15,7 +15,9 @@
 //   3. the candidates that hold: uchardet's answer and the pages of its
 //      structure where it fits, and, where the rules above name none, every
 //      page of the catalogue whose characters are settled; of these, the one
-//      with enough characters to go by;
+//      with enough characters to go by, where it is measured and neither
+//      ISO-8859-2 nor a set uchardet names that we do not give reads the
+//      table otherwise;
 //   4. the user's language, among the candidates that hold;
 //   5. the Latin code pages that fit and read every byte of the table alike:
 //      the locale's among them, else the first of kSameTextOrder;

@@ -20,7 +20,7 @@ enum class Group : std::uint8_t {
     Kana,
     HalfKana,
     Han,
-    Other,
+    Other, // the last: kGroupCount counts up to it
 };
 inline constexpr std::size_t kGroupCount = static_cast<std::size_t>(Group::Other) + 1;
 
