@@ -104,8 +104,10 @@ TEST_F(RobustnessTest, OfTwoRunsOnOneOutputExactlyOneWritesTheSet) {
             return "Shp file is already exist.\n" + name + "\nvarnoke-convert: " + name +
                    " exists; --overwrite replaces the set\n";
         };
+        const ProcessResult& winner = ra.status == 0 ? ra : rb;
         EXPECT_TRUE(loser.err == refusal("out.shp") || loser.err == refusal("out.dbf"))
-            << loser.err;
+            << "the refused run said [" << loser.err << "] and wrote [" << loser.out
+            << "] on standard output; the run that wrote the set said [" << winner.err << "]";
         const long points = WholeSetPoints();
         EXPECT_EQ(points, ra.status == 0 ? 40000 : 30000);
         // Every record from the one table.
@@ -180,8 +182,23 @@ TEST_F(RobustnessTest, AKilledRunLeavesNothingThatLooksLikeASet) {
             const std::string log = ReadFile(Path("out.LOG"));
             EXPECT_TRUE(log.empty() || log == LogLine("Record Count: 400000")) << log;
         }
+        // No temporary is left. On Windows a file is made and then marked
+        // for deletion, and unmarked before it is renamed: a kill between
+        // the two calls leaves that one file under its hidden name (Wine,
+        // slower between calls, shows it often enough to be seen here).
+        std::vector<std::string> hidden;
         for (const std::string& name : left) {
-            EXPECT_FALSE(name.starts_with(".")) << name;
+            if (name.starts_with(".")) {
+                hidden.push_back(name);
+            }
+        }
+        if (ConvertsOnWindows()) {
+            EXPECT_LE(hidden.size(), 1U) << testing::PrintToString(hidden);
+        } else {
+            EXPECT_TRUE(hidden.empty()) << testing::PrintToString(hidden);
+        }
+        for (const std::string& name : hidden) {
+            std::filesystem::remove(Path(name));
         }
         // The retry is never blocked.
         RemoveOutputs();
