@@ -9,6 +9,7 @@
 #include "text/Charset.h"
 #include "text/CharsetTables.h"
 #include "text/SystemCharsets.h"
+#include "text/Utf8.h"
 
 namespace varnoke {
 
@@ -168,7 +169,7 @@ struct Utf8Transcoder::State {
                 (table == nullptr || table->bytes[p[i]] == charsets::ByteKind::Single)) {
                 // ASCII: the same character in every set of bytes, but for
                 // the IBM tables' control bytes.
-                w = Put(table == nullptr ? p[i] : table->characters[p[i]], w);
+                w = PutUtf8(table == nullptr ? p[i] : table->characters[p[i]], w);
                 atStart = false;
                 ++i;
                 continue;
@@ -176,7 +177,7 @@ struct Utf8Transcoder::State {
             if (utf16 && n - i >= 2) {
                 const char32_t u = little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1];
                 if (u < 0xD800 || (u > 0xDFFF && !(atStart && u == 0xFEFF))) {
-                    w = Put(u, w);
+                    w = PutUtf8(u, w);
                     atStart = false;
                     i += 2;
                     continue;
@@ -192,34 +193,15 @@ struct Utf8Transcoder::State {
                     invalidOffset = offset + i;
                     break;
                 }
-                w = Put(kReplacement, w);
+                w = PutUtf8(kReplacement, w);
             } else if (!(atStart && step.c == 0xFEFF)) {
-                w = Put(step.c, w);
+                w = PutUtf8(step.c, w);
             }
             atStart = false;
             i += step.length;
         }
         out.resize(static_cast<std::size_t>(w - out.data()));
         return i;
-    }
-
-    static char* Put(char32_t c, char* p) {
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return p;
     }
 };
 
