@@ -26,35 +26,16 @@ struct Step {
 constexpr char32_t kReplacement = 0xFFFD;
 
 Step Utf8Step(const unsigned char* p, std::size_t n, bool atEnd) {
-    const unsigned char b = p[0];
-    std::size_t length = 0;
-    char32_t c = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2, c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3, c = b & 0x0F;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4, c = b & 0x07;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {Step::Invalid, 0, 1};
+    const Utf8Sequence sequence = DecodeUtf8(p, n);
+    switch (sequence.kind) {
+    case Utf8Sequence::Character:
+        return {Step::Character, sequence.c, sequence.length};
+    case Utf8Sequence::Cut:
+        return atEnd ? Step{Step::Invalid, 0, sequence.length} : Step{Step::More, 0, 0};
+    case Utf8Sequence::Invalid:
+        break;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == n) {
-            return atEnd ? Step{Step::Invalid, 0, i} : Step{Step::More, 0, 0};
-        }
-        const unsigned char t = p[i];
-        if (t < (i == 1 ? low : 0x80) || t > (i == 1 ? high : 0xBF)) {
-            return {Step::Invalid, 0, i};
-        }
-        c = c << 6 | (t & 0x3F);
-    }
-    return {Step::Character, c, length};
+    return {Step::Invalid, 0, sequence.length};
 }
 
 Step Utf16Step(const unsigned char* p, std::size_t n, bool atEnd, bool little) {

@@ -4,9 +4,56 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace varnoke {
+
+// One UTF-8 sequence at `p`, whose lead byte p[0] is not ASCII, with `n`
+// bytes there (n >= 1):
+// - Character: the code point `c` and its `length` bytes;
+// - Invalid: no character (`c` 0); `length` is the bytes it spoils, the
+//   lead alone or the lead and the continuation bytes that were right for
+//   it before the one that is not (a stray continuation byte, an overlong
+//   form, a surrogate, a code point past U+10FFFF);
+// - Cut: the bytes end inside a sequence that is right so far; `length`
+//   is n.
+struct Utf8Sequence {
+    enum Kind : std::uint8_t { Character, Invalid, Cut } kind;
+    char32_t c;
+    std::size_t length;
+};
+inline Utf8Sequence DecodeUtf8(const unsigned char* p, std::size_t n) {
+    const unsigned char b = p[0];
+    std::size_t length = 0;
+    char32_t c = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2, c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3, c = b & 0x0F;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4, c = b & 0x07;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {Utf8Sequence::Invalid, 0, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == n) {
+            return {Utf8Sequence::Cut, 0, i};
+        }
+        const unsigned char t = p[i];
+        if (t < (i == 1 ? low : 0x80) || t > (i == 1 ? high : 0xBF)) {
+            return {Utf8Sequence::Invalid, 0, i};
+        }
+        c = c << 6 | (t & 0x3F);
+    }
+    return {Utf8Sequence::Character, c, length};
+}
 
 // The length of the valid UTF-8 sequence that starts at text[i] (1 for an
 // ASCII byte), 0 where none does: a stray or overlong byte, a surrogate, a
