@@ -1,9 +1,10 @@
 // The strict reading of one numeric cell: its blanks and no-break spaces,
 // the one pass that takes its digits, marks, sign and exponent apart
-// (Scan), and the double they make (ValueOf). The number readers
-// (NumberReading.cpp) and the column formatter (NumberFormat.cpp) both read
-// a cell with it, once per cell: everything here is inline, so that each
-// compiles it into its own loop.
+// (Scan), whether its blanks group thousands (BlanksFit), and the double
+// they make (ValueOf). The number readers (NumberReading.cpp) and the column
+// formatter (NumberFormat.cpp) both read every cell with it: it is defined
+// here, inline, so that each unit compiles it beside its own per-cell code
+// and no cell's reading calls into another unit.
 #pragma once
 
 #include <array>
