@@ -17,11 +17,8 @@
 
 namespace varnoke {
 
-using scan::BlanksFit;
-using scan::CountMarks;
-using scan::Scan;
+using scan::ReadCell;
 using scan::ScannedNumber;
-using scan::SymbolsOr;
 using scan::ValueOf;
 
 namespace {
@@ -193,22 +190,14 @@ bool FormatColumnValue(FieldKind kind, DecimalMark mark, std::string_view token,
         return true;
     }
     case FieldKind::Integer: {
-        ScannedNumber number = Scan(token, mark, scratch);
-        if (number.spaced && number.plain) {
-            number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
-        }
-        CountMarks(number, mark, seen);
+        ScannedNumber number = ReadCell(token, mark, scratch, seen, symbols);
         if (seen != nullptr && (number.fractionDigits != 0 || number.exponent < 0)) {
             seen->integral = Integral(number);
         }
         return FormatIntegerPart(number, width, out);
     }
     case FieldKind::Float: {
-        ScannedNumber number = Scan(token, mark, scratch);
-        if (number.spaced && number.plain) {
-            number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
-        }
-        CountMarks(number, mark, seen);
+        ScannedNumber number = ReadCell(token, mark, scratch, seen, symbols);
         if (FormatPlainFloat(number, width, out)) {
             return true;
         }

@@ -15,10 +15,8 @@
 namespace varnoke {
 
 using scan::BlankAt;
-using scan::BlanksFit;
-using scan::CountMarks;
 using scan::IsDigit;
-using scan::Scan;
+using scan::ReadCell;
 using scan::ScannedNumber;
 using scan::SymbolsOr;
 using scan::ValueOf;
@@ -280,11 +278,7 @@ TableMarks DecideMarks(const std::vector<MarkTally>& tallies, const std::vector<
 
 double NumberValue(std::string_view token, DecimalMark mark, char* scratch, MarksSeen* seen,
                    const NumberSymbols* symbols) {
-    ScannedNumber number = Scan(token, mark, scratch);
-    if (number.spaced && number.plain) {
-        number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
-    }
-    CountMarks(number, mark, seen);
+    ScannedNumber number = ReadCell(token, mark, scratch, seen, symbols);
     return ValueOf(number, token.size() + 1);
 }
 

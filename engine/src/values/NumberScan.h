@@ -386,4 +386,16 @@ inline void CountMarks(const ScannedNumber& number, DecimalMark mark, MarksSeen*
     seen->points = mark == DecimalMark::Comma ? number.otherMarks : decimals;
 }
 
+// Reads a cell with `mark` (Scan, and BlanksFit for a cell whose blanks or
+// other bytes were dropped) and counts its marks in `seen` when given.
+inline ScannedNumber ReadCell(std::string_view token, DecimalMark mark, char* scratch,
+                              MarksSeen* seen, const NumberSymbols* symbols) {
+    ScannedNumber number = Scan(token, mark, scratch);
+    if (number.spaced && number.plain) {
+        number.plain = BlanksFit(token, mark, SymbolsOr(symbols));
+    }
+    CountMarks(number, mark, seen);
+    return number;
+}
+
 } // namespace varnoke::scan
