@@ -51,36 +51,6 @@ bool StartIsUtf8(std::string_view start, bool whole) {
 
 } // namespace
 
-std::size_t AsciiPrefix(std::string_view bytes) {
-    // Eight bytes at a time while they are ASCII: most lines of most tables.
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) {
-            break;
-        }
-    }
-    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) {
-    }
-    return i;
-}
-
-Utf8Kind Utf8KindOf(std::string_view line) {
-    std::size_t i = AsciiPrefix(line);
-    if (i == line.size()) {
-        return Utf8Kind::Ascii;
-    }
-    while (i < line.size()) {
-        const std::size_t length = Utf8SequenceLength(line, i);
-        if (length == 0) {
-            return Utf8Kind::Invalid;
-        }
-        i += length;
-    }
-    return Utf8Kind::Utf8;
-}
-
 bool LooksBinary(std::string_view bytes) {
     // Text holds TAB, the line ends, and now and then a form feed or a stray
     // control character (a NUL ends a line's content, and is allowed); a

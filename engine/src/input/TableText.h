@@ -24,6 +24,7 @@
 
 #include "input/LineReader.h"
 #include "text/Charset.h"
+#include "text/Utf8.h" // AsciiPrefix, Utf8KindOf: what the run asks of each line
 
 namespace varnoke {
 
@@ -76,13 +77,6 @@ private:
     InvalidBytes invalid_ = InvalidBytes::Substitute;
     Utf8Transcoder transcoder_;
 };
-
-// How a line of the table shows itself as UTF-8.
-enum class Utf8Kind { Ascii, Utf8, Invalid };
-Utf8Kind Utf8KindOf(std::string_view line);
-
-// The length of the ASCII bytes `bytes` starts with.
-std::size_t AsciiPrefix(std::string_view bytes);
 
 // True when `bytes` look like no text table: more control characters than
 // text has (a binary file, a spreadsheet's .xlsx).

@@ -374,7 +374,7 @@ bool IsValidInTable(std::string_view line, const charsets::CodePageTable& table)
 bool IsValidLine(std::string_view line, const Charset& charset) {
     switch (charset.decoding) {
     case Decoding::Utf8:
-        return charsets::IsValidUtf8(line);
+        return IsValidUtf8(line);
     case Decoding::Table:
         if (const charsets::CodePageTable* table = charsets::TableOf(charset)) {
             return IsValidInTable(line, *table);

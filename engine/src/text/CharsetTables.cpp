@@ -1,7 +1,5 @@
 #include "text/CharsetTables.h"
 
-#include "text/Utf8.h"
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -152,32 +150,6 @@ Charset ConvertedCharset(int codePage, std::string name) {
 
 Charset MacRomanCharset() {
     return ConvertedCharset(10000, "MACINTOSH");
-}
-
-bool IsValidUtf8(std::string_view text) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* p = begin;
-    const unsigned char* const end = p + text.size();
-    while (p < end) {
-        // Eight ASCII bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) != 0) {
-                break;
-            }
-            p += 8;
-        }
-        if (p == end) {
-            break;
-        }
-        const std::size_t length = Utf8SequenceLength(text, static_cast<std::size_t>(p - begin));
-        if (length == 0) {
-            return false;
-        }
-        p += length;
-    }
-    return true;
 }
 
 } // namespace varnoke::charsets

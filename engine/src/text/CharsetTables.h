@@ -120,10 +120,6 @@ Charset ConvertedCharset(int codePage, std::string name);
 // The cut rule of a kept code page.
 CutRule CutRuleFor(int codePage);
 
-// True when the UTF-8 in `text` is valid (no overlong forms, surrogates or
-// values beyond U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-
 // Whether a code point that the data gives for a kept code page stands for
 // a byte the code page leaves undefined (a C1 control) or to the user
 // (private use).

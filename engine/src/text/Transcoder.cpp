@@ -9,6 +9,7 @@
 #include "text/Charset.h"
 #include "text/CharsetTables.h"
 #include "text/SystemCharsets.h"
+#include "text/Utf8.h"
 
 namespace varnoke {
 
@@ -25,35 +26,16 @@ struct Step {
 constexpr char32_t kReplacement = 0xFFFD;
 
 Step Utf8Step(const unsigned char* p, std::size_t n, bool atEnd) {
-    const unsigned char b = p[0];
-    std::size_t length = 0;
-    char32_t c = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2, c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3, c = b & 0x0F;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4, c = b & 0x07;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {Step::Invalid, 0, 1};
+    const Utf8Sequence sequence = DecodeUtf8(p, n);
+    switch (sequence.kind) {
+    case Utf8Sequence::Character:
+        return {Step::Character, sequence.c, sequence.length};
+    case Utf8Sequence::Cut:
+        return atEnd ? Step{Step::Invalid, 0, sequence.length} : Step{Step::More, 0, 0};
+    case Utf8Sequence::Invalid:
+        break;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == n) {
-            return atEnd ? Step{Step::Invalid, 0, i} : Step{Step::More, 0, 0};
-        }
-        const unsigned char t = p[i];
-        if (t < (i == 1 ? low : 0x80) || t > (i == 1 ? high : 0xBF)) {
-            return {Step::Invalid, 0, i};
-        }
-        c = c << 6 | (t & 0x3F);
-    }
-    return {Step::Character, c, length};
+    return {Step::Invalid, 0, sequence.length};
 }
 
 Step Utf16Step(const unsigned char* p, std::size_t n, bool atEnd, bool little) {
@@ -168,7 +150,7 @@ struct Utf8Transcoder::State {
                 (table == nullptr || table->bytes[p[i]] == charsets::ByteKind::Single)) {
                 // ASCII: the same character in every set of bytes, but for
                 // the IBM tables' control bytes.
-                w = Put(table == nullptr ? p[i] : table->characters[p[i]], w);
+                w = PutUtf8(table == nullptr ? p[i] : table->characters[p[i]], w);
                 atStart = false;
                 ++i;
                 continue;
@@ -176,7 +158,7 @@ struct Utf8Transcoder::State {
             if (utf16 && n - i >= 2) {
                 const char32_t u = little ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1];
                 if (u < 0xD800 || (u > 0xDFFF && !(atStart && u == 0xFEFF))) {
-                    w = Put(u, w);
+                    w = PutUtf8(u, w);
                     atStart = false;
                     i += 2;
                     continue;
@@ -192,34 +174,15 @@ struct Utf8Transcoder::State {
                     invalidOffset = offset + i;
                     break;
                 }
-                w = Put(kReplacement, w);
+                w = PutUtf8(kReplacement, w);
             } else if (!(atStart && step.c == 0xFEFF)) {
-                w = Put(step.c, w);
+                w = PutUtf8(step.c, w);
             }
             atStart = false;
             i += step.length;
         }
         out.resize(static_cast<std::size_t>(w - out.data()));
         return i;
-    }
-
-    static char* Put(char32_t c, char* p) {
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (c >> 18));
-            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return p;
     }
 };
 

@@ -1,8 +1,41 @@
+// A table's number symbols: the bytes of UTF-8's, and those of a kept code
+// page read from its table.
 #include "values/NumberSymbols.h"
+
+#include <cstring>
 
 #include "text/CharsetTables.h"
 
 namespace varnoke {
+
+void NumberSymbols::Add(Kind kind, std::string_view text) {
+    if (text.empty() || text.size() > sizeof(Bytes::text)) {
+        return;
+    }
+    for (Bytes& entry : bytes[kind]) {
+        if (entry.length == 0) {
+            entry.length = static_cast<std::uint8_t>(text.size());
+            std::memcpy(entry.text, text.data(), text.size());
+            return;
+        }
+        if (std::string_view(entry.text, entry.length) == text) {
+            return;
+        }
+    }
+}
+
+const NumberSymbols& Utf8NumberSymbols() {
+    static const NumberSymbols symbols = [] {
+        NumberSymbols utf8;
+        utf8.Add(NumberSymbols::Space, "\xC2\xA0");     // U+00A0
+        utf8.Add(NumberSymbols::Space, "\xE2\x80\xAF"); // U+202F
+        utf8.Add(NumberSymbols::Degree, "\xC2\xB0");
+        utf8.Add(NumberSymbols::Prime, "\xE2\x80\xB2");
+        utf8.Add(NumberSymbols::DoublePrime, "\xE2\x80\xB3");
+        return utf8;
+    }();
+    return symbols;
+}
 
 NumberSymbols NumberSymbolsOf(const Charset& charset) {
     if (charset.convert || charset.decoding == Decoding::Utf8) {
