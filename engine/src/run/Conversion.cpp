@@ -159,8 +159,6 @@ private:
     void Convert(const std::string& outputPath, const std::string& inputPath);
     bool ConfirmCoordinates();
     ParseResult ConvertLines();
-    // What the parsers of this pass read.
-    ParseContext ContextOfPass() const;
     void Say(const std::string& text) const {
         if (message_) {
             message_(text);
@@ -353,23 +351,6 @@ bool Conversion::ConfirmCoordinates() {
     return true;
 }
 
-ParseContext Conversion::ContextOfPass() const {
-    ParseContext context;
-    context.fieldCount = columns_.fields.size();
-    context.recordLength = layout_.recordLength;
-    context.plans = layout_.plans;
-    context.numeric = columns_.numeric;
-    context.symbols = layout_.symbols;
-    context.format = table_.format;
-    context.plainTabs = table_.plainTabs;
-    context.charset = form_.text.charset;
-    context.provisional = form_.text.provisional;
-    context.named = form_.text.named;
-    context.tallying = formStage_.Tallying();
-    context.skipBad = skipBad_;
-    return context;
-}
-
 ParseResult Conversion::ConvertLines() {
     const std::size_t fieldCount = columns_.fields.size();
     report_.odd.assign(fieldCount, OddCells{});
@@ -390,7 +371,9 @@ ParseResult Conversion::ConvertLines() {
         queue.SetWorkWhileWaiting([this] { return context_.io.HelpOne(); });
     }
     LineSource source;
-    LineParsers parsing(ContextOfPass(), table_, context_.io, bytesRead_);
+    LineParsers parsing(
+        ContextOf(columns_, form_, table_, layout_, formStage_.Tallying(), skipBad_), table_,
+        context_.io, bytesRead_);
     const bool scanning = parsing.Context().Scanning();
     std::optional<Worker<std::vector<MarkTally>>> parsers[kMaxParsers];
     for (int p = 0; p < layout.parsers; ++p) {

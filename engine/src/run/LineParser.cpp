@@ -72,6 +72,24 @@ inline void NoteOddCell(Batch& batch, std::size_t field, CellSample OddCells::*k
 
 } // namespace
 
+ParseContext ContextOf(const RunColumns& columns, const TableForm& form, const TableSource& table,
+                       const RecordLayout& layout, bool tallying, bool skipBad) {
+    ParseContext context;
+    context.fieldCount = columns.fields.size();
+    context.recordLength = layout.recordLength;
+    context.plans = layout.plans;
+    context.numeric = columns.numeric;
+    context.symbols = layout.symbols;
+    context.format = table.format;
+    context.plainTabs = table.plainTabs;
+    context.charset = form.text.charset;
+    context.provisional = form.text.provisional;
+    context.named = form.text.named;
+    context.tallying = tallying;
+    context.skipBad = skipBad;
+    return context;
+}
+
 bool LineParsers::ReadChunk(LineSource& source, BatchQueue& queue, Batch& batch,
                             std::size_t maxLines) {
     const std::lock_guard lock(source.mutex);

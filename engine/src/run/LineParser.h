@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <varnoke/engine.h>
@@ -28,6 +29,8 @@
 
 namespace varnoke {
 
+struct RunColumns;
+struct TableForm;
 struct TableSource;
 
 // What the parsers read of a pass.
@@ -47,6 +50,12 @@ struct ParseContext {
     // Lines past a stopping one are still looked at.
     bool Scanning() const { return tallying || provisional || named; }
 };
+
+// The context of a pass over `table`, read as `form` says into records laid
+// out as `layout` says; `tallying`: the decimal marks are decided from the
+// values; `skipBad`: lines that do not fit are left out.
+ParseContext ContextOf(const RunColumns& columns, const TableForm& form, const TableSource& table,
+                       const RecordLayout& layout, bool tallying, bool skipBad);
 
 // The reading side's place in the table, shared by the parsers.
 struct LineSource {
