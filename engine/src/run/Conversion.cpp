@@ -9,6 +9,7 @@
 //   PassReport    what a pass found, filled in the table's order
 //   Publication   the names checked, the log written, the set named
 //   RunNotes      the notes a run adds to its result
+//   Verdict       how the run is to end: the first decision wins
 //
 // This file holds the run's order: the checks before anything is made, the
 // passes and their threads, the restart, and the result.
@@ -317,13 +318,10 @@ void Conversion::Convert(const std::string& outputPath, const std::string& input
         again = settled != form_;
         if (again) {
             writer_.Renew();
-            table_.input.Rewind(TextLayout{
-                settled.text.lineEnd, settled.text.charset.convert ? &table_.decoder : nullptr});
-            table_.records.Restart();
+            table_.Restart(settled);
             report_ = PassReport{};
             sized = settled.text == form_.text;
             form_ = std::move(settled);
-            table_.Use(form_.format);
         }
     }
     Publish(Publishing{writer_, context_, table_.input, options_, report_, bytesRead_}, verdict_);

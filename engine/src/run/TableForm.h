@@ -7,7 +7,8 @@
 // columns' decimal marks (LookAtStart), and the String columns' widths
 // (SizeStrings). After each pass, the whole table as the parsers saw it has
 // the last word (Settle, and DecideTable again where a table taken for UTF-8
-// is not): a form that differs from the one used sends the run round again.
+// is not): a form that differs from the one used sends the run round again,
+// the table read from its start as the new form says (TableSource::Restart).
 // It hands on a TableForm, a plain value, and the widths.
 
 #include <cstdint>
@@ -55,6 +56,14 @@ struct TableSource {
         format = next;
         plainTabs = IsPlainTabs(format);
         records.Use(format);
+    }
+
+    // Reads the table again from its start, as `form` says: for a pass that
+    // begins again.
+    void Restart(const TableForm& form) {
+        input.Rewind(TextLayout{form.text.lineEnd, form.text.charset.convert ? &decoder : nullptr});
+        records.Restart();
+        Use(form.format);
     }
 
     LineReader input;
