@@ -7,6 +7,7 @@
 #include <random>
 
 #include "TempDir.h"
+#include "text/Utf8.h"
 
 namespace varnoke::test {
 namespace {

@@ -14,8 +14,6 @@
 
 #include <varnoke/engine.h>
 
-#include "text/Utf8.h"
-
 namespace varnoke {
 
 // The number of attribute fields: exported and neither X nor Y.

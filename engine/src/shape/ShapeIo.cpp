@@ -7,6 +7,7 @@
 #include <varnoke/values.h>
 
 #include "text/Charset.h"
+#include "text/Utf8.h"
 
 namespace varnoke {
 

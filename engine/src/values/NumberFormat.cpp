@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/Utf8.h"
 #include "values/NumberScan.h"
 
 namespace varnoke {
