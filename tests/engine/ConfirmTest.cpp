@@ -140,6 +140,16 @@ TEST_F(TempDirTest, TheStopsReasonIsGivenApartFromItsMessage) {
     EXPECT_EQ(ReadLog(Path("out.LOG")), "Erorr Line: B\t\t3\nRecord Count: -1\n");
 }
 
+TEST_F(TempDirTest, AStopAtALineOfOneValueSaysOneValue) {
+    const RunResult result = RunConversion({.output = Path("out.shp"),
+                                            .input = Write("in.txt", kTable + "B\n"),
+                                            .fields = {kName, kEast, kNorth},
+                                            .options = {}},
+                                           Recorder());
+    EXPECT_EQ(result.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(result.stopReason, "Line 3 has 1 value where the header has 3.");
+}
+
 TEST_F(TempDirTest, ACellQuotedInANoteIsDecodedFromTheTablesCharacterSet) {
     // CP1252: 0xB0 is the degree sign, 0xFC the u with diaeresis. An E in a
     // Y column is no hemisphere: the cell is not a plain number.

@@ -119,8 +119,8 @@ std::string LineFault(StopKind kind, std::size_t cells, std::size_t fieldCount) 
     case StopKind::Cells:
         break;
     }
-    return "has " + std::to_string(cells) + " values where the header has " +
-           std::to_string(fieldCount);
+    return "has " + std::to_string(cells) + (cells == 1 ? " value" : " values") +
+           " where the header has " + std::to_string(fieldCount);
 }
 
 void AddNotes(const NoteSources& in, std::vector<std::string>& notes, std::vector<Hint>& hints) {
