@@ -31,45 +31,59 @@ if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
 else()
     set(cache_home "$ENV{HOME}/.cache")
 endif()
+# Extracts the archive ARCHIVE (what install-deps fetched, named WHAT in the
+# messages) into DIR, once per checksum: its HASH under ALGORITHM (SHA512 or
+# SHA256) is checked first, and a stamp in DIR names the archive it came from.
+# PATTERNS, when given, are the only members extracted.
+function(varnoke_extract_checked)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "ARCHIVE;WHAT;ALGORITHM;HASH;DIR" "PATTERNS")
+    if(NOT EXISTS "${arg_ARCHIVE}")
+        message(FATAL_ERROR "The Windows build needs ${arg_WHAT} at ${arg_ARCHIVE}: "
+                            "run scripts/install-deps")
+    endif()
+    string(TOLOWER ${arg_ALGORITHM} algorithm)
+    set(stamp ${arg_DIR}/extracted.${algorithm})
+    set(stamped "")
+    if(EXISTS ${stamp})
+        file(READ ${stamp} stamped)
+    endif()
+    if(stamped STREQUAL arg_HASH)
+        return()
+    endif()
+    file(${arg_ALGORITHM} "${arg_ARCHIVE}" actual)
+    if(NOT actual STREQUAL arg_HASH)
+        message(FATAL_ERROR "${arg_ARCHIVE} is not ${arg_WHAT}: its ${algorithm} is ${actual}, "
+                            "expected ${arg_HASH}. Remove it and run scripts/install-deps.")
+    endif()
+    message(STATUS "Extracting ${arg_WHAT} from ${arg_ARCHIVE}")
+    file(REMOVE_RECURSE ${arg_DIR})
+    if(arg_PATTERNS)
+        file(ARCHIVE_EXTRACT INPUT "${arg_ARCHIVE}" DESTINATION ${arg_DIR} PATTERNS ${arg_PATTERNS})
+    else()
+        file(ARCHIVE_EXTRACT INPUT "${arg_ARCHIVE}" DESTINATION ${arg_DIR})
+    endif()
+    file(WRITE ${stamp} ${arg_HASH})
+endfunction()
+
 set(VARNOKE_BUNDLE "${cache_home}/varnoke/${VARNOKE_BUNDLE_NAME}-${VARNOKE_BUNDLE_VERSION}.tgz"
     CACHE FILEPATH "The ${VARNOKE_BUNDLE_NAME} package that scripts/install-deps fetched")
-if(NOT EXISTS "${VARNOKE_BUNDLE}")
-    message(FATAL_ERROR "The Windows build needs ${VARNOKE_BUNDLE_NAME} ${VARNOKE_BUNDLE_VERSION} "
-                        "at ${VARNOKE_BUNDLE}: run scripts/install-deps")
-endif()
-
-# Extract the few files the build needs, once per checksum: a stamp beside
-# them names the package they came from.
+# The few files the build needs.
 set(bundle_dir ${PROJECT_BINARY_DIR}/third_party/bundle)
-set(bundle_stamp ${bundle_dir}/extracted.sha512)
-set(stamped "")
-if(EXISTS ${bundle_stamp})
-    file(READ ${bundle_stamp} stamped)
-endif()
-if(NOT stamped STREQUAL VARNOKE_BUNDLE_SHA512)
-    file(SHA512 "${VARNOKE_BUNDLE}" actual)
-    if(NOT actual STREQUAL VARNOKE_BUNDLE_SHA512)
-        message(FATAL_ERROR "${VARNOKE_BUNDLE} is not ${VARNOKE_BUNDLE_NAME} "
-                            "${VARNOKE_BUNDLE_VERSION}: its sha512 is ${actual}, expected "
-                            "${VARNOKE_BUNDLE_SHA512}. Remove it and run scripts/install-deps.")
-    endif()
-    message(STATUS "Extracting the third-party sources from ${VARNOKE_BUNDLE}")
-    file(REMOVE_RECURSE ${bundle_dir})
-    file(ARCHIVE_EXTRACT INPUT "${VARNOKE_BUNDLE}" DESTINATION ${bundle_dir}
-         PATTERNS
-             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shpopen.c
-             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/dbfopen.c
-             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shapefil.h
-             package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shapefil_private.h
-             package/deps/libsqlite/sqlite/sqlite3.c
-             package/deps/libsqlite/sqlite/sqlite3.h
-             package/deps/libproj/proj/src
-             package/deps/libproj/proj/include
-             package/deps/libproj/proj/data/proj.db)
-    # PROJ's programs (proj, cs2cs, projinfo, ...) are not built.
-    file(REMOVE_RECURSE ${bundle_dir}/package/deps/libproj/proj/src/apps)
-    file(WRITE ${bundle_stamp} ${VARNOKE_BUNDLE_SHA512})
-endif()
+varnoke_extract_checked(ARCHIVE "${VARNOKE_BUNDLE}"
+    WHAT "${VARNOKE_BUNDLE_NAME} ${VARNOKE_BUNDLE_VERSION}"
+    ALGORITHM SHA512 HASH ${VARNOKE_BUNDLE_SHA512} DIR ${bundle_dir}
+    PATTERNS
+        package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shpopen.c
+        package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/dbfopen.c
+        package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shapefil.h
+        package/deps/libgdal/gdal/ogr/ogrsf_frmts/shape/shapelib/shapefil_private.h
+        package/deps/libsqlite/sqlite/sqlite3.c
+        package/deps/libsqlite/sqlite/sqlite3.h
+        package/deps/libproj/proj/src
+        package/deps/libproj/proj/include
+        package/deps/libproj/proj/data/proj.db)
+# PROJ's programs (proj, cs2cs, projinfo, ...) are not built.
+file(REMOVE_RECURSE ${bundle_dir}/package/deps/libproj/proj/src/apps)
 set(deps ${bundle_dir}/package/deps)
 
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsProj.cmake) # PROJ and SQLite
@@ -109,28 +123,10 @@ add_library(varnoke::shapelib ALIAS varnoke_shapelib_lib)
 set(VARNOKE_UCHARDET_SOURCE
     "${cache_home}/varnoke/uchardet_${VARNOKE_UCHARDET_VERSION}.orig.tar.xz"
     CACHE FILEPATH "The uchardet source that scripts/install-deps fetched")
-if(NOT EXISTS "${VARNOKE_UCHARDET_SOURCE}")
-    message(FATAL_ERROR "The Windows build needs uchardet ${VARNOKE_UCHARDET_VERSION}'s source "
-                        "at ${VARNOKE_UCHARDET_SOURCE}: run scripts/install-deps")
-endif()
 set(uchardet_dir ${PROJECT_BINARY_DIR}/third_party/uchardet)
-set(uchardet_stamp ${uchardet_dir}/extracted.sha256)
-set(stamped "")
-if(EXISTS ${uchardet_stamp})
-    file(READ ${uchardet_stamp} stamped)
-endif()
-if(NOT stamped STREQUAL VARNOKE_UCHARDET_SHA256)
-    file(SHA256 "${VARNOKE_UCHARDET_SOURCE}" actual)
-    if(NOT actual STREQUAL VARNOKE_UCHARDET_SHA256)
-        message(FATAL_ERROR "${VARNOKE_UCHARDET_SOURCE} is not uchardet "
-                            "${VARNOKE_UCHARDET_VERSION}: its sha256 is ${actual}, expected "
-                            "${VARNOKE_UCHARDET_SHA256}. Remove it and run scripts/install-deps.")
-    endif()
-    message(STATUS "Extracting uchardet from ${VARNOKE_UCHARDET_SOURCE}")
-    file(REMOVE_RECURSE ${uchardet_dir})
-    file(ARCHIVE_EXTRACT INPUT "${VARNOKE_UCHARDET_SOURCE}" DESTINATION ${uchardet_dir})
-    file(WRITE ${uchardet_stamp} ${VARNOKE_UCHARDET_SHA256})
-endif()
+varnoke_extract_checked(ARCHIVE "${VARNOKE_UCHARDET_SOURCE}"
+    WHAT "uchardet ${VARNOKE_UCHARDET_VERSION}'s source"
+    ALGORITHM SHA256 HASH ${VARNOKE_UCHARDET_SHA256} DIR ${uchardet_dir})
 set(VARNOKE_UCHARDET_LICENSE ${uchardet_dir}/uchardet-${VARNOKE_UCHARDET_VERSION}/COPYING)
 set(uchardet_prefix ${uchardet_dir}/installed)
 include(ExternalProject)
