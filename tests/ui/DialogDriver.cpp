@@ -137,6 +137,30 @@ void DialogFixture::ChooseOutput(const std::string& path, std::vector<UserStandI
     Click(IDC_BTN_SHP);
 }
 
+void DialogFixture::ConvertWithXAndY() const {
+    ClickRow(1);
+    Click(IDC_CHK_X);
+    ClickRow(2);
+    Click(IDC_CHK_Y);
+    Click(win::kIdOk);
+}
+
+ChooserChoice ListChoice(const char* label, std::vector<std::string> items, int selected) {
+    ChooserChoice choice;
+    choice.label = label;
+    choice.items = std::move(items);
+    choice.selected = selected;
+    return choice;
+}
+
+ChooserChoice TextChoice(const char* label, const char* text) {
+    ChooserChoice choice;
+    choice.kind = ChooserChoice::Kind::Text;
+    choice.label = label;
+    choice.text = text;
+    return choice;
+}
+
 std::string Describe(const FieldInfo& field) {
     std::string text;
     text += field.exported ? 'E' : '-';

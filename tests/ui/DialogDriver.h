@@ -89,6 +89,8 @@ struct DialogFixture {
     // A click on the control, as a user clicks it.
     void Click(int id) const;
     void ClickRow(int row) const;
+    // Rows 1 and 2 marked X and Y, then OK, as a user clicks them.
+    void ConvertWithXAndY() const;
     // The TXT File chooser, answered with `path`.
     void Load(const std::string& path);
     // The SHP File chooser, answered with `path`.
@@ -118,6 +120,11 @@ struct DialogFixture {
 // The path the user sees (UTF-8) as the file system's, for the standard
 // library's file functions on either platform.
 std::filesystem::path FileSystemPathOf(const std::string& shown);
+
+// A chooser's choice: a list of `items` with the one at `selected` chosen,
+// or a text box that holds `text`.
+ChooserChoice ListChoice(const char* label, std::vector<std::string> items, int selected);
+ChooserChoice TextChoice(const char* label, const char* text);
 
 // Whether the busy cursor shows now.
 bool BusyCursorShows();

@@ -55,14 +55,6 @@ protected:
         ASSERT_TRUE(f->ok);
     }
     void TearDown() override { f.reset(); }
-    // Rows 1 and 2 marked X and Y, then OK.
-    void ConvertWithXAndY() const {
-        f->ClickRow(1);
-        f->Click(IDC_CHK_X);
-        f->ClickRow(2);
-        f->Click(IDC_CHK_Y);
-        f->Click(win::kIdOk);
-    }
     // The choices the last chooser was shown with.
     const std::vector<ChooserChoice>& Shown() const { return f->user.requests.back().choices; }
 
@@ -165,7 +157,7 @@ TEST_P(Cells, ReadTheHeaderAndTheRun) {
         return; // the header tells all
     }
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     ASSERT_EQ(f->user.messages, c.messages);
     {
         const test::ShapeSet set = ReadShapeSet(f->Path("out"));
@@ -247,7 +239,7 @@ TEST_P(DecimalMark, DecidesEveryNumericColumn) {
         f->Write("table.txt", "NAME\tEAST\tNORTH\nA\t" + c.value + "\t2\nB\t" + c.value + "\t3\n"),
         picks);
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     const Texts expected = c.note.empty() ? Texts{"Complete"} : Texts{"Complete", c.note};
     ASSERT_EQ(f->user.messages, expected);
     const test::ShapeSet set = ReadShapeSet(f->Path("out"));
@@ -281,7 +273,7 @@ TEST_F(FileChoicesTest, CharacterSetNamesTheTablesCodePage) {
     f->Load(table, {{kCharsetLabel, "Windows-1252 (Western European)"}});
     EXPECT_EQ(f->Rows(), (Texts{"Région", "EAST", "NORTH"}));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_EQ(ReadText(f->Path("out.cpg")), "1252");
     const test::ShapeSet set = ReadShapeSet(f->Path("out"));
@@ -295,7 +287,7 @@ TEST_F(FileChoicesTest, UntoldCodePageNoteNamesTheChoice) {
                                "\xe9t\xe9\t1\t2\r\n"
                                "\xe0 c\xf4t\xe9\t2\t3\r\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     ASSERT_EQ(f->user.messages.size(), 2u);
     const std::string& note = f->user.messages[1];
     const std::string hint = "\n\nName the table's character set with \"Character set\" where the "
@@ -310,7 +302,7 @@ TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
     const std::string table = f->Write("mixed.txt", "NAME\tEAST\tNORTH\nA\t3,5\t51\nB\t2.75\t50\n");
     f->Load(table);
     f->ChooseOutput(f->Path("a.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     // Each value is read with the mark it shows, and the notes say so.
     EXPECT_EQ(f->user.messages,
               (Texts{"Complete", "EAST: its values show the decimal comma (first on line 2) and "
@@ -324,7 +316,7 @@ TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
     f->Load(f->Write("mixed.txt", "NAME\tEAST\tNORTH\nA\t3,5\t51\nB\t2.75\t50\n"),
             {{kDecimalLabel, "Comma"}});
     f->ChooseOutput(f->Path("b.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_EQ(ReadShapeSet(f->Path("b")).points.at(1).x, 275);
 }
@@ -350,7 +342,7 @@ TEST_P(Everyday, ConvertsAsFound) {
     f->Load(f->Write("table.txt", c.table));
     EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH", "NOTE"}));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, (Texts{"Complete", c.note}));
     EXPECT_FALSE(f->Open());
     const test::ShapeSet set = ReadShapeSet(f->Path("out"));
@@ -394,7 +386,7 @@ TEST_F(FileChoicesTest, TextColumnsAreAsWideAsChosen) {
     const std::string rows = "NAME\tEAST\tNORTH\n" + std::string(252, 'x') + "\t1\t2\nab\t3\t4\n";
     f->Load(f->Write("long.txt", rows));
     f->ChooseOutput(f->Path("cut.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(
         f->user.messages,
         (Texts{"Complete",
@@ -408,7 +400,7 @@ TEST_F(FileChoicesTest, TextColumnsAreAsWideAsChosen) {
     ASSERT_TRUE(f->ok);
     f->Load(f->Write("long.txt", rows));
     f->ChooseOutput(f->Path("fit.shp"), {{kWidthsLabel, "As wide as their longest value"}});
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     const test::ShapeSet set = ReadShapeSet(f->Path("fit"));
     ASSERT_FALSE(set.columns.empty());
@@ -422,7 +414,7 @@ TEST_F(FileChoicesTest, HintsNameTheCellsChoice) {
     const Picks runs = {{kCellsLabel, "TAB, a run of TABs one separator"}};
     f->Load(f->Write("gap.txt", "NAME\tEAST\tNORTH\nA\t1\t2\nB\t\t4\n"), runs);
     f->ChooseOutput(f->Path("gap.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     ASSERT_FALSE(f->user.messages.empty());
     EXPECT_EQ(f->user.messages[0],
               "Conversion stopped at line 3. See the LOG file.\nLine 3 has 2 values where the "
@@ -480,7 +472,7 @@ TEST_F(FileChoicesTest, ChoicesStayWhileTheProgramRuns) {
 TEST_F(FileChoicesTest, CoordinateSystemIsWrittenAsThePrj) {
     f->Load(f->Write("wells.txt", kTable));
     f->ChooseOutput(f->Path("out.shp"), {{kCrsLabel, "EPSG:5186"}});
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     const std::string prj = ReadText(f->Path("out.prj"));
     EXPECT_EQ(prj.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << prj;
@@ -492,7 +484,7 @@ TEST_F(FileChoicesTest, ClearedCoordinateSystemWritesNoPrj) {
     f->Load(f->Write("wells.txt", kTable));
     f->ChooseOutput(f->Path("out.shp"), {{kCrsLabel, "EPSG:5186"}});
     f->ChooseOutput(f->Path("out.shp"), {{kCrsLabel, "  "}});
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_FALSE(Exists(f->Path("out.prj")));
 }
@@ -516,7 +508,7 @@ TEST_F(FileChoicesTest, UnknownCoordinateSystemIsRefusedInTheChooser) {
               0u)
         << f->user.events[2];
     EXPECT_EQ(f->Text(IDC_EDIT_SHP), f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_EQ(ReadText(f->Path("out.prj")).rfind("GEOGCS[\"GCS_WGS_1984\",", 0), 0u);
 }

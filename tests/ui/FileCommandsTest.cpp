@@ -89,14 +89,6 @@ protected:
         ASSERT_TRUE(f->ok);
     }
     void TearDown() override { f.reset(); }
-    // Rows 1 and 2 marked X and Y, then OK, as a user clicks them.
-    void ConvertWithXAndY() const {
-        f->ClickRow(1);
-        f->Click(IDC_CHK_X);
-        f->ClickRow(2);
-        f->Click(IDC_CHK_Y);
-        f->Click(win::kIdOk);
-    }
 
     std::unique_ptr<DialogFixture> f;
 };
@@ -391,7 +383,7 @@ TEST_F(FileCommandsTest, UnknownCharacterSetIsSaidAfterComplete) {
                                   "\xe9t\xe9\t1\t2\r\n"
                                   "\xe0 c\xf4t\xe9\t2\t3\r\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     ASSERT_EQ(f->user.messages.size(), 2u);
     EXPECT_EQ(f->user.messages[0], "Complete");
     const std::string& note = f->user.messages[1];
@@ -413,7 +405,7 @@ TEST_F(FileCommandsTest, NotesFollowInOneBox) {
                                 "Ford\t2.75\t51\xc2\xb0"
                                 "28'N\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages,
               (Texts{"Complete", "EAST: 1 cell was not a plain number; line 3, \"12-5\", was read "
                                  "as 125\n\n"
@@ -481,7 +473,7 @@ TEST_F(FileCommandsTest, TypedPathsAreUsedAsTyped) {
     EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH"}));
     EXPECT_TRUE(std::filesystem::is_empty(FsPath(f->Path("측점 자료"))));
     EXPECT_TRUE(f->Open());
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, (Texts{kLoadedInstead, "Complete"}));
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.dbf")));
     EXPECT_TRUE(Exists(f->Path("측점 자료/출력.LOG")));
@@ -779,7 +771,7 @@ TEST_F(FileCommandsTest, AStopOffersToLeaveOutTheLinesThatAreNotWholePoints) {
 TEST_F(FileCommandsTest, AnEmptySetIsSaid) {
     f->Load(f->Write("empty.txt", "NAME\tEAST\tNORTH\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, (Texts{"Complete", kEmptySet}));
     EXPECT_EQ(ReadShapeSet(f->Path("out")).shapes, 0);
 }
@@ -787,7 +779,7 @@ TEST_F(FileCommandsTest, AnEmptySetIsSaid) {
 TEST_F(FileCommandsTest, AStopBeforeAnyPointSaysTheSetIsEmpty) {
     f->Load(f->Write("short.txt", "NAME\tEAST\tNORTH\nOld Mill\t3.5\n"));
     f->ChooseOutput(f->Path("out.shp"));
-    ConvertWithXAndY();
+    f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, (Texts{"Conversion stopped at line 2. See the LOG file.\n"
                                        "Line 2 has 2 values where the header has 3.",
                                        kEmptySet}));

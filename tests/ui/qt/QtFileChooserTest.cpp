@@ -56,29 +56,13 @@ void Accept(QFileDialog& chooser) {
     QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
 }
 
-ChooserChoice List(const char* label, Texts items, int selected) {
-    ChooserChoice choice;
-    choice.label = label;
-    choice.items = std::move(items);
-    choice.selected = selected;
-    return choice;
-}
-
-ChooserChoice Text(const char* label, const char* text) {
-    ChooserChoice choice;
-    choice.kind = ChooserChoice::Kind::Text;
-    choice.label = label;
-    choice.text = text;
-    return choice;
-}
-
 class QtFileChooserTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.Valid());
         request.chooser = &kShpChooser;
-        request.choices = {List("Cells", {"Found", "Comma", "Pipe"}, 1),
-                           Text("Coordinate system", "EPSG:4326")};
+        request.choices = {test::ListChoice("Cells", {"Found", "Comma", "Pipe"}, 1),
+                           test::TextChoice("Coordinate system", "EPSG:4326")};
     }
 
     static void Fill(QFileDialog& chooser, int cells, const char* crs, const std::string& path) {

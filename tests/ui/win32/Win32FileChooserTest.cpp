@@ -13,6 +13,7 @@
 
 #include <objbase.h>
 
+#include "DialogDriver.h"
 #include "Files.h"
 #include "PromptWindows.h"
 #include "Prompts.h"
@@ -166,30 +167,14 @@ void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
     }
 }
 
-ChooserChoice List(const char* label, Texts items, int selected) {
-    ChooserChoice choice;
-    choice.label = label;
-    choice.items = std::move(items);
-    choice.selected = selected;
-    return choice;
-}
-
-ChooserChoice Text(const char* label, const char* text) {
-    ChooserChoice choice;
-    choice.kind = ChooserChoice::Kind::Text;
-    choice.label = label;
-    choice.text = text;
-    return choice;
-}
-
 TEST(Win32FileChooserTest, ReadsTheChoicesWhenANameIsAccepted) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     test::TempFolder dir("varnoke-chooser");
     ASSERT_TRUE(dir.Valid());
     FileDialogRequest request;
     request.chooser = &kShpChooser;
-    request.choices = {List("Cells", {"Found", "Comma", "Pipe"}, 1),
-                       Text("Coordinate system", "EPSG:4326")};
+    request.choices = {test::ListChoice("Cells", {"Found", "Comma", "Pipe"}, 1),
+                       test::TextChoice("Coordinate system", "EPSG:4326")};
     Texts asked;
     request.check = [&asked](const FileDialogAnswer& answer) {
         asked.push_back(std::to_string(answer.choices[0].selected) + " " + answer.choices[1].text);
