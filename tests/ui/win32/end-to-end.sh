@@ -164,32 +164,31 @@ click_in() {
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
   sleep 0.5
 }
+# Answers the file chooser titled $1 with the path $2, typed over its file
+# name box.
+answer_chooser() {
+  wine "$probe" "$1" 20 >/dev/null || fail "no file chooser \"$1\" among: $(windows)"
+  # The chooser is laid out, and may move, a moment after it shows.
+  sleep 1.5
+  click_in "$1" 430 467 # the file name
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  sleep 1
+}
 wine "$varnoke" >/dev/null 2>&1 &
 program=$!
 wine "$probe" "Varnoke (Point Type)" 30 >/dev/null || fail "the dialog did not show again"
 click 185 10 14 16 # the TXT File chooser
-wine "$probe" Open 20 >/dev/null || fail "no file chooser \"Open\" among: $(windows)"
-# The chooser is laid out, and may move, a moment after it shows.
-sleep 1.5
 # The table's shape is found from it (Cells left at "Found from the table";
 # picking another item is the in-process chooser tests' part).
-click_in Open 430 467 # the file name
-xdotool key ctrl+a
-xdotool type --delay 20 "$table"
-xdotool key Return
-sleep 1
+answer_chooser Open "$table"
 click_row 1        # EAST
 click 129 46 51 12 # X Coord
 click_row 2        # NORTH
 click 129 57 51 12 # Y Coord
 click 185 120 14 16 # the SHP File chooser
-wine "$probe" Save 20 >/dev/null || fail "no file chooser \"Save\" among: $(windows)"
-sleep 1.5
-click_in Save 430 467 # the file name
-xdotool key ctrl+a
-xdotool type --delay 20 "$output"
-xdotool key Return
-sleep 1
+answer_chooser Save "$output"
 click 132 142 36 17 # OK
 wine "$probe" varnoke 20 >/dev/null || fail "no \"Complete\" box for the semicolon table"
 xdotool key Return
