@@ -237,6 +237,43 @@ TEST_F(ConvertTest, FitMeasuresTheCellsTheRunStores) {
     EXPECT_EQ(gap.records[1][0], "abcdefghij");
 }
 
+// A table whose first MiB is ASCII is read as UTF-8 until a Mac Roman line
+// comes late; the run then begins again converting it, and the widths are
+// measured again in the converted bytes (ü is one byte in the table and two
+// in the set).
+TEST_F(ConvertTest, FitMeasuresAgainWhereALateLineChangesTheCharacterSet) {
+    const std::string mac =
+        ReadFile(std::string(VARNOKE_CHARSET_FIXTURES) + "/macroman-cr.txt"); // CR line ends
+    const std::size_t headerEnd = mac.find('\r') + 1;
+    std::string late = mac.substr(0, headerEnd);
+    for (int i = 0; i < 40000; ++i) {
+        late += "plain" + std::to_string(100000 + i) + "\tstreet\t1.5\t2.5\t3\tnote\r";
+    }
+    late += mac.substr(headerEnd);
+    Write("early.txt", mac);
+    Write("late.txt", late);
+    for (const char* name : {"early", "late"}) {
+        const ProcessResult run = Run({"--string-width", "fit", "-x", "EAST", "-y", "NORTH",
+                                       std::string(name) + ".txt", std::string(name) + ".shp"});
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(ReadFile(Path(std::string(name) + ".cpg")), "UTF-8") << name;
+    }
+    const StoredTable early = ReadStored(ReadFile(Path("early.dbf")));
+    const StoredTable converted = ReadStored(ReadFile(Path("late.dbf")));
+    // NAME, ADDRESS, DEPTH and REMARK: 22, 34, 5 and 26 bytes in Mac Roman.
+    EXPECT_EQ(early.widths, (std::vector<int>{24, 35, 5, 33}));
+    EXPECT_EQ(converted.widths, early.widths);
+    ASSERT_EQ(early.records.size(), 8u);
+    ASSERT_EQ(converted.records.size(), 40008u);
+    for (std::size_t r = 0; r < early.records.size(); ++r) {
+        EXPECT_EQ(converted.records[40000 + r], early.records[r]) << "record " << r;
+    }
+    EXPECT_EQ(early.records[0][0], Padded("M\xC3\xBCller-Stra\xC3\x9F"
+                                          "e 7",
+                                          24));
+}
+
 TEST_F(ConvertTest, AWidthNoColumnHoldsIsACommandLineError) {
     Write("in.txt", "NAME\tEAST\n");
     for (const char* width : {"0", "255", "-3", "wide"}) {
