@@ -279,6 +279,33 @@ TEST_F(ConvertTest, FitMeasuresAgainWhereALateLineChangesTheCharacterSet) {
                                           24));
 }
 
+// A decimal comma that shows only past the table's first MiB makes the run
+// begin again; a value cut in the first pass is counted once, by the pass
+// whose set is kept, fitted widths or not.
+TEST_F(ConvertTest, ACutIsCountedOnceWhereTheRunBeginsAgain) {
+    std::string table = "NAME\tEAST\tNORTH\tDEPTH\n" + k300 + "\t1\t2\t3\n";
+    for (int i = 0; i < 120000; ++i) { // 1.5 MB
+        table += "n" + std::to_string(i) + "\t1\t2\t3\n";
+    }
+    table += "late\t1\t2\t12,5\n";
+    Write("in.txt", table);
+    const std::pair<const char*, int> widths[] = {{"250", 250}, {"fit", 254}};
+    for (const auto& [width, stored] : widths) {
+        const std::string out = std::string("out-") + width + ".shp";
+        const ProcessResult run = Run(
+            {"--string-width", width, "-x", "EAST", "-y", "NORTH", "-f", "DEPTH", "in.txt", out});
+        EXPECT_EQ(run.status, 0) << width;
+        EXPECT_EQ(run.err, "NAME: 1 value was cut to the column's " + std::to_string(stored) +
+                               " bytes, on line 2.\n")
+            << width;
+        const StoredTable set = ReadStored(ReadFile(Path(std::string("out-") + width + ".dbf")));
+        ASSERT_EQ(set.records.size(), 120002u) << width;
+        EXPECT_EQ(set.records[0][0], std::string(static_cast<std::size_t>(stored), 'x')) << width;
+        // DEPTH, read with the comma the whole table shows.
+        EXPECT_EQ(set.records[120001][1], "       12.50000000") << width;
+    }
+}
+
 TEST_F(ConvertTest, AWidthNoColumnHoldsIsACommandLineError) {
     Write("in.txt", "NAME\tEAST\n");
     for (const char* width : {"0", "255", "-3", "wide"}) {
