@@ -170,6 +170,11 @@ const WidthCase kWidthCases[] = {
      "NAME: 1 value was cut to the column's 6 bytes, on line 4.\n",
      {6, 6},
      {Padded("a", 6), "M\xC3\xBChle", "a" + Repeated(kE, 2) + " "}},
+    {"GivenOne",
+     {"--string-width", "1"},
+     "NAME: 2 values were cut to the column's 1 byte, the first on line 3.\n",
+     {1, 1},
+     {"a", "M", "a"}},
     {"Default",
      {},
      "NAME: 1 value was cut to the column's 250 bytes, on line 4.\n",
@@ -235,6 +240,70 @@ TEST_F(ConvertTest, FitMeasuresTheCellsTheRunStores) {
     EXPECT_EQ(gap.widths, std::vector<int>{10});
     ASSERT_EQ(gap.records.size(), 2u);
     EXPECT_EQ(gap.records[1][0], "abcdefghij");
+}
+
+// A table whose first MiB is ASCII is read as UTF-8 until a Mac Roman line
+// comes late; the run then begins again converting it, and the widths are
+// measured again in the converted bytes (ü is one byte in the table and two
+// in the set).
+TEST_F(ConvertTest, FitMeasuresAgainWhereALateLineChangesTheCharacterSet) {
+    const std::string mac =
+        ReadFile(std::string(VARNOKE_CHARSET_FIXTURES) + "/macroman-cr.txt"); // CR line ends
+    const std::size_t headerEnd = mac.find('\r') + 1;
+    std::string late = mac.substr(0, headerEnd);
+    for (int i = 0; i < 40000; ++i) {
+        late += "plain" + std::to_string(100000 + i) + "\tstreet\t1.5\t2.5\t3\tnote\r";
+    }
+    late += mac.substr(headerEnd);
+    Write("early.txt", mac);
+    Write("late.txt", late);
+    for (const char* name : {"early", "late"}) {
+        const ProcessResult run = Run({"--string-width", "fit", "-x", "EAST", "-y", "NORTH",
+                                       std::string(name) + ".txt", std::string(name) + ".shp"});
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(ReadFile(Path(std::string(name) + ".cpg")), "UTF-8") << name;
+    }
+    const StoredTable early = ReadStored(ReadFile(Path("early.dbf")));
+    const StoredTable converted = ReadStored(ReadFile(Path("late.dbf")));
+    // NAME, ADDRESS, DEPTH and REMARK: 22, 34, 5 and 26 bytes in Mac Roman.
+    EXPECT_EQ(early.widths, (std::vector<int>{24, 35, 5, 33}));
+    EXPECT_EQ(converted.widths, early.widths);
+    ASSERT_EQ(early.records.size(), 8u);
+    ASSERT_EQ(converted.records.size(), 40008u);
+    for (std::size_t r = 0; r < early.records.size(); ++r) {
+        EXPECT_EQ(converted.records[40000 + r], early.records[r]) << "record " << r;
+    }
+    EXPECT_EQ(early.records[0][0], Padded("M\xC3\xBCller-Stra\xC3\x9F"
+                                          "e 7",
+                                          24));
+}
+
+// A decimal comma that shows only past the table's first MiB makes the run
+// begin again; a value cut in the first pass is counted once, by the pass
+// whose set is kept, fitted widths or not.
+TEST_F(ConvertTest, ACutIsCountedOnceWhereTheRunBeginsAgain) {
+    std::string table = "NAME\tEAST\tNORTH\tDEPTH\n" + k300 + "\t1\t2\t3\n";
+    for (int i = 0; i < 120000; ++i) { // 1.5 MB
+        table += "n" + std::to_string(i) + "\t1\t2\t3\n";
+    }
+    table += "late\t1\t2\t12,5\n";
+    Write("in.txt", table);
+    const std::pair<const char*, int> widths[] = {{"250", 250}, {"fit", 254}};
+    for (const auto& [width, stored] : widths) {
+        const std::string out = std::string("out-") + width + ".shp";
+        const ProcessResult run = Run(
+            {"--string-width", width, "-x", "EAST", "-y", "NORTH", "-f", "DEPTH", "in.txt", out});
+        EXPECT_EQ(run.status, 0) << width;
+        EXPECT_EQ(run.err, "NAME: 1 value was cut to the column's " + std::to_string(stored) +
+                               " bytes, on line 2.\n")
+            << width;
+        const StoredTable set = ReadStored(ReadFile(Path(std::string("out-") + width + ".dbf")));
+        ASSERT_EQ(set.records.size(), 120002u) << width;
+        EXPECT_EQ(set.records[0][0], std::string(static_cast<std::size_t>(stored), 'x')) << width;
+        // DEPTH, read with the comma the whole table shows.
+        EXPECT_EQ(set.records[120001][1], "       12.50000000") << width;
+    }
 }
 
 TEST_F(ConvertTest, AWidthNoColumnHoldsIsACommandLineError) {

@@ -12,6 +12,11 @@
 
 #include "ShapeSet.h"
 #include "TempDir.h"
+#include "run/PassReport.h"
+#include "run/RecordLayout.h"
+#include "run/RunNotes.h"
+#include "run/TableForm.h"
+#include "text/Charset.h"
 
 namespace varnoke::test {
 namespace {
@@ -170,6 +175,78 @@ TEST_F(TempDirTest, AWidthNoColumnHoldsIsRefused) {
         EXPECT_EQ(Listing(), std::set<std::string>{"in.txt"}) << width;
     }
 }
+
+// The note on a .dbf past 2 GB, from the size its records make: past it
+// with the default widths, it names the fitted widths in the words the
+// caller gave; with them fitted it has nothing more to offer.
+struct LargeCase {
+    const char* name;
+    long points;
+    StringWidths widths;
+    std::string fitWords; // ChoiceWords::fittedWidths; empty for the default
+    std::string note;     // empty for none
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kLargeNote =
+    "The .dbf is larger than 2 GB: many programs read such a table only in part, or not at all";
+
+// The benchmark's columns: 537-byte records, a table of 162 + 537 N bytes,
+// which passes 2^31 - 1 bytes at 3,999,039 points.
+const LargeCase kLargeCases[] = {
+    {"Past",
+     4200000,
+     StringWidths::Fixed,
+     {},
+     kLargeNote + "; with varnoke-convert --string-width fit its text columns are only as wide "
+                  "as their longest values."},
+    {"PastInTheCallersWords", 3999039, StringWidths::Fixed,
+     "\"Text columns: As wide as their longest value\"",
+     kLargeNote + "; with \"Text columns: As wide as their longest value\" its text columns are "
+                  "only as wide as their longest values."},
+    {"PastWithFittedWidths", 3999039, StringWidths::Fit, {}, kLargeNote + "."},
+    {"AtTheLimit", 3999038, StringWidths::Fixed, {}, {}},
+};
+
+class LargeTableNoteTest : public ::testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeTableNoteTest, NamesTheFittedWidthsWhereTheyWouldHelp) {
+    const LargeCase& c = GetParam();
+    const FieldList fields = MakeFields({{"ID", "I"},
+                                         {"EAST", "X"},
+                                         {"NORTH", "Y"},
+                                         {"NAME", "S"},
+                                         {"DEPTH", "F"},
+                                         {"REMARK", "S"}});
+    const RunColumns columns(fields, false);
+    RunOptions options;
+    options.stringWidths = c.widths;
+    if (!c.fitWords.empty()) {
+        options.words.fittedWidths = c.fitWords;
+    }
+    TableForm form;
+    form.text.charset = Utf8Charset();
+    RecordLayout layout;
+    layout.plans.resize(fields.size());
+    layout.recordLength = 1 + 18 + 250 + 18 + 250;
+    PassReport report;
+    report.recordCount = c.points;
+    report.cuts.resize(fields.size());
+    const std::string skipped;
+    std::vector<std::string> notes;
+    std::vector<Hint> hints;
+    AddNotes(NoteSources{columns, options, form, form.format, layout, report, skipped}, notes,
+             hints);
+    const std::vector<std::string> expected =
+        c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note};
+    EXPECT_EQ(notes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LargeTableNoteTest, ::testing::ValuesIn(kLargeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace varnoke::test

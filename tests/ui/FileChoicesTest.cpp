@@ -408,6 +408,29 @@ TEST_F(FileChoicesTest, TextColumnsAreAsWideAsChosen) {
     EXPECT_EQ(set.values.at(0).at(0), std::string(252, 'x'));
 }
 
+// "Text columns" stays as accepted while the program runs: shown so in the
+// next Save dialogs, a cancelled one included, and used by the next run.
+TEST_F(FileChoicesTest, TheTextColumnsChoiceStaysWhileTheProgramRuns) {
+    const std::string rows = "NAME\tEAST\tNORTH\n" + std::string(252, 'x') + "\t1\t2\n";
+    f->Load(f->Write("long.txt", rows));
+    f->ChooseOutput(f->Path("a.shp"), {{kWidthsLabel, "As wide as their longest value"}});
+    f->user.SetNextFileName("", {{kWidthsLabel, "250 characters"}}); // then cancelled
+    f->Click(IDC_BTN_SHP);
+    f->ChooseOutput(f->Path("b.shp"));
+    ASSERT_EQ(f->user.requests.size(), 4u);
+    for (std::size_t shown : {2u, 3u}) {
+        const std::vector<ChooserChoice>& choices = f->user.requests[shown].choices;
+        ASSERT_EQ(choices.size(), 2u) << shown;
+        EXPECT_EQ(choices[1].label, kWidthsLabel) << shown;
+        EXPECT_EQ(choices[1].items[choices[1].selected], "As wide as their longest value") << shown;
+    }
+    f->ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages, Texts{"Complete"});
+    const test::ShapeSet set = ReadShapeSet(f->Path("b"));
+    ASSERT_FALSE(set.columns.empty());
+    EXPECT_EQ(set.columns[0].width, 252);
+}
+
 // Where the user named a reading that does not fit the table, what would
 // read it is named as the Open dialog offers it.
 TEST_F(FileChoicesTest, HintsNameTheCellsChoice) {

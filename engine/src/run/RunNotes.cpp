@@ -242,13 +242,14 @@ void AddNotes(const NoteSources& in, std::vector<std::string>& notes, std::vecto
         if (cuts.count == 0) {
             continue;
         }
-        const std::string width = std::to_string(layout.plans[i].width);
-        std::string note = shown(fields[i].name) + ": " +
-                           (cuts.count == 1 ? std::string("1 value was cut")
-                                            : std::to_string(cuts.count) + " values were cut") +
-                           " to the column's " + width + " bytes, " +
-                           (cuts.count == 1 ? "on line " : "the first on line ") +
-                           std::to_string(cuts.firstLine);
+        const int width = layout.plans[i].width;
+        std::string note =
+            shown(fields[i].name) + ": " +
+            (cuts.count == 1 ? std::string("1 value was cut")
+                             : std::to_string(cuts.count) + " values were cut") +
+            " to the column's " +
+            (width == 1 ? std::string("1 byte, ") : std::to_string(width) + " bytes, ") +
+            (cuts.count == 1 ? "on line " : "the first on line ") + std::to_string(cuts.firstLine);
         // Where the longest fits in a column, the fitted width keeps them.
         if (in.options.stringWidths == StringWidths::Fixed &&
             cuts.longest <= static_cast<std::size_t>(kMaxStringWidth)) {
