@@ -191,6 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "LEVEL: no value of it shows its decimal mark; line 2, \"1.500\", was read "
                      "with the decimal point, as 1.5; varnoke-convert --decimal-comma reads it "
                      "as 1500"}},
+        // A String column's values are no numbers: its commas decide
+        // nothing.
+        DecimalCase{"a text column of decimal commas",
+                    "12,5\t1\t2\t3\t1,250\t1\n"
+                    "7,25\t1\t2\t3\t2\t2\n",
+                    DecimalChoice::ByTable,
+                    {{1, 2}, {1, 2}},
+                    {"3.00000000", "3.00000000"},
+                    {"1250.00000000", "2.00000000"},
+                    {"1", "2"},
+                    {},
+                    {"LEVEL: no value of it shows its decimal mark; line 2, \"1,250\", was read "
+                     "with the decimal point, as 1250; varnoke-convert --decimal-comma reads it "
+                     "as 1.25"}},
         DecimalCase{"values that cannot tell, with the decimal comma",
                     "a\t1,250\t2\t1,250\t1.500\t1.234\n",
                     DecimalChoice::Comma,
