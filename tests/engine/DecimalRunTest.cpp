@@ -288,6 +288,28 @@ TEST_F(TempDirTest, CoordinatesInDegreesMinutesAndSecondsAreDecimalDegrees) {
                       Shortest(Degrees(51, 28, 40))}));
 }
 
+// Only X and Y are read as degrees: a Float or Integer attribute written so
+// keeps its digits, and the note counts it.
+TEST_F(TempDirTest, DegreesInAnAttributeKeepTheirDigits) {
+    const RunResult result =
+        RunConversion({.output = Path("out.shp"),
+                       .input = Write("in.txt", kHeader + "a\t1\t2\t51\xC2\xB0"
+                                                          "28'40\"N\t3\t4\xC2\xB0"
+                                                          "5'\n"),
+                       .fields = Fields(),
+                       .options = {}},
+                      Recorder());
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    EXPECT_EQ(ColumnValues(set, 1), (std::vector<std::string>{"512840.00000000"}));
+    EXPECT_EQ(ColumnValues(set, 3), (std::vector<std::string>{"45"}));
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{"DEPTH: 1 cell was not a plain number; line 2, \"51\xC2\xB0"
+                                        "28'40\"N\", was read as 512840",
+                                        "N: 1 cell was not a plain number; line 2, \"4\xC2\xB0"
+                                        "5'\", was read as 45"}));
+}
+
 TEST_F(TempDirTest, BlanksOnlyGroupThousands) {
     // Degrees, minutes and seconds written with blanks are no number.
     const RunResult result =
