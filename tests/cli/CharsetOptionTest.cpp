@@ -85,6 +85,41 @@ TEST_F(CharsetOptionTest, NamesAreListedAndMatchedAsTheUserReadsThem) {
     EXPECT_EQ(dbf[32 + 11], 'N');         // and an Integer column
 }
 
+// Two Korean names whose 10 bytes in 949 are the same five letters, and a
+// kept X beside an x: each stored under a name of its own within the 10
+// bytes, no letter cut in two, the note naming both; --list shows the
+// header's names.
+TEST_F(CharsetOptionTest, NamesStoredAlikeGetNamesOfTheirOwnAndAreListedWhole) {
+    const std::string riders = "\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF\xC2\xF7\xC0\xCE\xBF\xF8";
+    const std::string takings = "\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF\xC2\xF7\xB1\xDD\xBE\xD7";
+    Write("in.txt", riders + "\t" + takings + "\tx\tX\tY\r\n1200\t35000\tb\t127\t37\r\n");
+    // 일평균승하차인원 and 일평균승하차금액, in UTF-8.
+    const std::string ridersShown = "\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEC\x8A\xB9\xED\x95\x98"
+                                    "\xEC\xB0\xA8\xEC\x9D\xB8\xEC\x9B\x90";
+    const std::string takingsShown = "\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEC\x8A\xB9\xED\x95\x98"
+                                     "\xEC\xB0\xA8\xEA\xB8\x88\xEC\x95\xA1";
+    const ProcessResult list = Run({"--list", "-e", "CP949", "in.txt"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\t" + ridersShown + "\n2\t" + takingsShown + "\n3\tx\n4\tX\n5\tY\n");
+    const ProcessResult run =
+        Run({"-q", "-e", "CP949", "--keep-xy", "-x", "X", "-y", "Y", "in.txt", "out.shp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // 일평균승_1, in UTF-8.
+    EXPECT_EQ(run.err, "Columns whose names the .dbf would store alike are stored under names of "
+                       "their own: \"" +
+                           takingsShown +
+                           "\" as \"\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEC\x8A\xB9_1\", \"X\" "
+                           "as \"X_1\".\n");
+    const std::string dbf = ReadFile(Path("out.dbf"));
+    const std::vector<std::string> stored = {riders.substr(0, 10), riders.substr(0, 8) + "_1", "x",
+                                             "X_1", "Y"};
+    ASSERT_GE(dbf.size(), 32 + 32 * stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const std::string name = dbf.substr(32 + 32 * i, 11);
+        EXPECT_EQ(name.substr(0, name.find('\0')), stored[i]) << "column " << i + 1;
+    }
+}
+
 // Exported tables under every locale the tests generate (on Windows, every
 // ANSI code page they give): the same label from both builds, and --list
 // shows the names in the labelled page.

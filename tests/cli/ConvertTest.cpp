@@ -2,6 +2,7 @@
 // --list, column selection, the files it writes and the progress display.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -168,6 +169,24 @@ TEST_P(ExitStatusTest, StatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, ExitStatusTest, ::testing::ValuesIn(kExitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On Windows a backslash ends a folder's name too: "sets\" and
+// "sets\.shp" name no file, a wrong command line told first.
+TEST_F(ConvertTest, AFolderEndingInABackslashNamesNoFileOnWindows) {
+    if (!ConvertsOnWindows()) {
+        GTEST_SKIP() << "a backslash is part of a file's name on a POSIX system";
+    }
+    Write("wells.txt", kWells);
+    std::filesystem::create_directory(Path("sets"));
+    for (const std::string output : {"sets\\", "sets\\.shp"}) {
+        SCOPED_TRACE(output);
+        const ProcessResult run = Run({"-x", "EAST", "missing.txt", output});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "SHP File has no file name.\n" + output + "\n");
+        EXPECT_EQ(Listing(), (std::set<std::string>{"sets", "wells.txt"}));
+        EXPECT_TRUE(std::filesystem::is_empty(Path("sets")));
+    }
+}
 
 // --- --list, --help, --version -------------------------------------------
 

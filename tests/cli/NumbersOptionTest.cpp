@@ -199,6 +199,56 @@ INSTANTIATE_TEST_SUITE_P(
                   "24'E\", as 13.4\n"
                   "Y: 1 cell was read as degrees, minutes and seconds; line 2, \"52\xC2\xB0"
                   "31'N\", as 52.516666666666666\n"},
+        // The degree sign and the primes in the two-byte pages' own bytes.
+        TableCase{"TheDegreesOfCodePage949",
+                  "NAME\tX\tY\na\t127\xA1\xC6"
+                  "0'E\t37\xA1\xC6"
+                  "33\xA1\xC7"
+                  "59\xA1\xC8N\n",
+                  {"--encoding", "CP949", "-x", "X", "-y", "Y", "--keep-xy"},
+                  {Stored("127.00000000"), Stored("37.56638889")},
+                  "X: 1 cell was read as degrees, minutes and seconds; line 2, \"127\xC2\xB0"
+                  "0'E\", as 127\n"
+                  "Y: 1 cell was read as degrees, minutes and seconds; line 2, \"37\xC2\xB0"
+                  "33\xE2\x80\xB2"
+                  "59\xE2\x80\xB3N\", as 37.56638888888889\n"},
+        TableCase{"TheDegreesOfCodePage932",
+                  "NAME\tX\tY\na\t139\x81\x8B"
+                  "45\x81\x8C"
+                  "E\t35\x81\x8B"
+                  "41\x81\x8C"
+                  "24\x81\x8DN\n",
+                  {"--encoding", "CP932", "-x", "X", "-y", "Y", "--keep-xy"},
+                  {Stored("139.75000000"), Stored("35.69000000")},
+                  "X: 1 cell was read as degrees, minutes and seconds; line 2, \"139\xC2\xB0"
+                  "45\xE2\x80\xB2"
+                  "E\", as 139.75\n"
+                  "Y: 1 cell was read as degrees, minutes and seconds; line 2, \"35\xC2\xB0"
+                  "41\xE2\x80\xB2"
+                  "24\xE2\x80\xB3N\", as 35.69\n"},
+        TableCase{"TheDegreesOfCodePage936",
+                  "NAME\tX\tY\na\tE116\xA1\xE3"
+                  "23'\tN39\xA1\xE3"
+                  "54'\n",
+                  {"--encoding", "CP936", "-x", "X", "-y", "Y", "--keep-xy"},
+                  {Stored("116.38333333"), Stored("39.90000000")},
+                  "X: 1 cell was read as degrees, minutes and seconds; line 2, \"E116\xC2\xB0"
+                  "23'\", as 116.38333333333334\n"
+                  "Y: 1 cell was read as degrees, minutes and seconds; line 2, \"N39\xC2\xB0"
+                  "54'\", as 39.9\n"},
+        // Seconds with the decimal comma the table writes, and 1250's
+        // degree sign and no-break space.
+        TableCase{"TheDegreesOfCodePage1250WithDecimalCommas",
+                  "NAME\tX\tY\tV\na\t21\xB0"
+                  "0'33,5\"E\t52\xB0"
+                  "13'S\t1\xA0"
+                  "234,5\n",
+                  {"--encoding", "CP1250", "-x", "X", "-y", "Y", "-f", "V", "--keep-xy"},
+                  {Stored("21.00930556"), Stored("-52.21666667"), Stored("1234.50000000")},
+                  "X: 1 cell was read as degrees, minutes and seconds; line 2, \"21\xC2\xB0"
+                  "0'33,5\"E\", as 21.009305555555557\n"
+                  "Y: 1 cell was read as degrees, minutes and seconds; line 2, \"52\xC2\xB0"
+                  "13'S\", as -52.21666666666667\n"},
         TableCase{"DegreesWithBlanksAreNoNumber",
                   "NAME\tX\tY\na\t1 5 30.6\t2\n",
                   {"-x", "X", "-y", "Y", "--keep-xy"},

@@ -191,6 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "LEVEL: no value of it shows its decimal mark; line 2, \"1.500\", was read "
                      "with the decimal point, as 1.5; varnoke-convert --decimal-comma reads it "
                      "as 1500"}},
+        // A String column's values are no numbers: its commas decide
+        // nothing.
+        DecimalCase{"a text column of decimal commas",
+                    "12,5\t1\t2\t3\t1,250\t1\n"
+                    "7,25\t1\t2\t3\t2\t2\n",
+                    DecimalChoice::ByTable,
+                    {{1, 2}, {1, 2}},
+                    {"3.00000000", "3.00000000"},
+                    {"1250.00000000", "2.00000000"},
+                    {"1", "2"},
+                    {},
+                    {"LEVEL: no value of it shows its decimal mark; line 2, \"1,250\", was read "
+                     "with the decimal point, as 1250; varnoke-convert --decimal-comma reads it "
+                     "as 1.25"}},
         DecimalCase{"values that cannot tell, with the decimal comma",
                     "a\t1,250\t2\t1,250\t1.500\t1.234\n",
                     DecimalChoice::Comma,
@@ -272,6 +286,28 @@ TEST_F(TempDirTest, CoordinatesInDegreesMinutesAndSecondsAreDecimalDegrees) {
                   "NORTH: 3 cells were read as degrees, minutes and seconds; line 2, \"51\xC2\xB0"
                   "28'40\"N\", as " +
                       Shortest(Degrees(51, 28, 40))}));
+}
+
+// Only X and Y are read as degrees: a Float or Integer attribute written so
+// keeps its digits, and the note counts it.
+TEST_F(TempDirTest, DegreesInAnAttributeKeepTheirDigits) {
+    const RunResult result =
+        RunConversion({.output = Path("out.shp"),
+                       .input = Write("in.txt", kHeader + "a\t1\t2\t51\xC2\xB0"
+                                                          "28'40\"N\t3\t4\xC2\xB0"
+                                                          "5'\n"),
+                       .fields = Fields(),
+                       .options = {}},
+                      Recorder());
+    ASSERT_EQ(result.outcome, RunOutcome::Completed);
+    const ShapeSet set = ReadShapeSet(Path("out"));
+    EXPECT_EQ(ColumnValues(set, 1), (std::vector<std::string>{"512840.00000000"}));
+    EXPECT_EQ(ColumnValues(set, 3), (std::vector<std::string>{"45"}));
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{"DEPTH: 1 cell was not a plain number; line 2, \"51\xC2\xB0"
+                                        "28'40\"N\", was read as 512840",
+                                        "N: 1 cell was not a plain number; line 2, \"4\xC2\xB0"
+                                        "5'\", was read as 45"}));
 }
 
 TEST_F(TempDirTest, BlanksOnlyGroupThousands) {

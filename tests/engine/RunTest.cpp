@@ -17,6 +17,7 @@
 #include "ShapeSet.h"
 #include "System.h"
 #include "TempDir.h"
+#include "text/Charset.h"
 
 namespace varnoke::test {
 namespace {
@@ -413,6 +414,26 @@ INSTANTIATE_TEST_SUITE_P(
                         {"\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEC\x8A\xB9",
                          "\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0\xEA\xB8\x88"},
                         {"\xEC\x9D\xBC\xED\x8F\x89\xEA\xB7\xA0", "\xEC\x9D\xBC\xED\x8F\x89_1"}}));
+
+// In code page 949 a Hangul letter is two bytes: the 10 bytes hold five,
+// and a name that begins with one ASCII letter keeps four, then three
+// beside its suffix, never half of one.
+TEST(StoredNames, KeepWholeLettersOfATwoBytePage) {
+    const std::optional<Charset> korean = CharsetByName("CP949");
+    ASSERT_TRUE(korean);
+    FieldList fields;
+    for (const std::string name :
+         {"\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF\xC2\xF7\xC0\xCE\xBF\xF8",
+          "\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF\xC2\xF7\xB1\xDD\xBE\xD7",
+          "A\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF\xC2\xF7",
+          "A\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF\xC2\xF7\xB1\xDD"}) {
+        fields.push_back({name, true, false, false, FieldKind::String});
+    }
+    EXPECT_EQ(StoredColumnNames(fields, &*korean),
+              (std::vector<std::string>{
+                  "\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2\xC7\xCF", "\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2_1",
+                  "A\xC0\xCF\xC6\xF2\xB1\xD5\xBD\xC2", "A\xC0\xCF\xC6\xF2\xB1\xD5_1"}));
+}
 
 TEST_F(RunConversionTest, OverwritesAnOldIndexLogAndCodePage) {
     Write("out.shx", "old index");

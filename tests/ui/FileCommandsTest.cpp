@@ -244,6 +244,29 @@ INSTANTIATE_TEST_SUITE_P(
                {"busy"},
                false,
                0},
+        // An empty SHP File box names no file: the set would be written as
+        // hidden files named only by their extensions. The table is told
+        // first.
+        OkCase{"FieldsLoadedShpBoxEmpty",
+               true,
+               kTable,
+               false,
+               true,
+               false,
+               {"SHP File has no file name."},
+               {"busy"},
+               false,
+               0},
+        OkCase{"FieldsLoadedBothBoxesEmpty",
+               true,
+               kTable,
+               true,
+               true,
+               false,
+               {"TXT file is not found."},
+               {"busy"},
+               false,
+               0},
         OkCase{"FullRun", true, kTable, false, false, false, {"Complete"}, {"normal"}, true, 2},
         // A stop asks, last, whether to convert again leaving such lines
         // out (answered No: no answer is left for it).
@@ -623,6 +646,44 @@ TEST_F(FileCommandsTest, OkWithAMissingTypedTableConvertsNothing) {
     EXPECT_EQ(f->Rows(), kWellsRows);
     EXPECT_TRUE(f->Open());
     EXPECT_EQ(test::Listing(f->dir.Dir()), std::set<std::string>{"wells.txt"});
+}
+
+// A folder, or only an extension, in the SHP File box names no file: OK
+// is refused with the path as typed, before the set in the way is told
+// (".shp" is there), and nothing is written in that folder.
+TEST_F(FileCommandsTest, OkWithAnOutputThatNamesNoFileWritesNothing) {
+    f->Load(f->Write("wells.txt", kTable));
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(f->Path("sets"))));
+    f->Write("sets/.shp", "");
+    for (const std::string& output : {f->Path("sets") + "/", f->Path("sets/.shp")}) {
+        SCOPED_TRACE(output);
+        f->user.events.clear();
+        f->Type(IDC_EDIT_SHP, output);
+        f->Click(win::kIdOk);
+        EXPECT_EQ(f->user.events, Texts{"message SHP File has no file name.\n" + output});
+        EXPECT_TRUE(f->Open());
+        EXPECT_EQ(test::Listing(f->dir.Dir()), (std::set<std::string>{"sets", "wells.txt"}));
+        EXPECT_EQ(test::Listing(f->dir.Dir() + "/sets"), std::set<std::string>{".shp"});
+    }
+}
+
+// Names that the .dbf's 10 bytes make alike: the Fields list shows the
+// header's names, the set stores names of its own, and the notes after
+// "Complete" say which.
+TEST_F(FileCommandsTest, NamesStoredAlikeAreListedWholeAndStoredApart) {
+    f->Load(f->Write("wells.txt", "Messstelle Name\tEAST\tNORTH\tMessstelle Nummer\n"
+                                  "Alte Post\t3.5\t51.25\t17\n"));
+    EXPECT_EQ(f->Rows(), (Texts{"Messstelle Name", "EAST", "NORTH", "Messstelle Nummer"}));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "Columns whose names the .dbf would store alike are stored under "
+                                 "names of their own: \"Messstelle Nummer\" as \"Messstel_1\"."}));
+    const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+    ASSERT_EQ(set.columns.size(), 2u);
+    EXPECT_EQ(set.columns[0].name, "Messstelle");
+    EXPECT_EQ(set.columns[1].name, "Messstel_1");
+    EXPECT_EQ(set.values.at(0).at(1), "17");
 }
 
 // Where the output's set exists, the refusal names the file in the way and
