@@ -120,6 +120,18 @@ TEST_F(CharsetOptionTest, NamesStoredAlikeGetNamesOfTheirOwnAndAreListedWhole) {
     }
 }
 
+// A table whose code page cannot be told lists its names in the likeliest
+// page: ů of CP1250, which CP1252 reads as ù.
+TEST_F(CharsetOptionTest, UntoldNamesAreListedInTheLikeliestCodePage) {
+    Write("in.txt", "D\xF9l\tEAST\tNORTH\r\nA\t1\t2\r\n");
+    for (const std::string lang : {"C", "de_DE.UTF-8", "ko_KR.UTF-8"}) {
+        const EnvironmentScope language({{"LANG", lang}});
+        const ProcessResult list = Run({"--list", "in.txt"});
+        EXPECT_EQ(list.status, 0) << lang;
+        EXPECT_EQ(list.out, "1\tD\xC5\xAFl\n2\tEAST\n3\tNORTH\n") << lang; // Důl
+    }
+}
+
 // Exported tables under every locale the tests generate (on Windows, every
 // ANSI code page they give): the same label from both builds, and --list
 // shows the names in the labelled page.
@@ -136,6 +148,7 @@ TEST_F(CharsetOptionTest, ExportsAreLabelledAlikeUnderEveryLanguage) {
         {"korean-hangul-cp949.txt", "2", "3", "949", "1\t\xEC\x97\xAD"}, // 역
         {"western-places-cp1252.txt", "3", "4", "1252", "2\tNAME"},
         {"latvian-cp1257.txt", "3", "4", "1257", "2\tNAME"},
+        {"lithuanian-cp1257.txt", "3", "4", "1257", "2\tNAME"},
     };
     const char* const languages[] = {"C",           "ko_KR.UTF-8", "ja_JP.UTF-8", "zh_CN.UTF-8",
                                      "zh_TW.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8",

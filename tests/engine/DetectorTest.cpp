@@ -384,25 +384,20 @@ INSTANTIATE_TEST_SUITE_P(Tables, ExportTest, ::testing::ValuesIn(kExports));
 // The place lists at the sizes a user exports them.
 constexpr int kPlaceSizes[] = {3, 4, 8, 30};
 
-// Tallies the whole corpus under every hint: each table of each language at
-// each size, the place lists and the exports. Prints, for each hint, how many
-// tables are labelled right, left unlabelled and labelled wrong; no table may
-// be labelled wrong, and a Western place list of four lines or more is
-// labelled under every hint.
-void TallyCorpus(Proposals proposals) {
-    struct Tally {
-        int right = 0;
-        int unlabelled = 0;
-        int wrong = 0;
-    };
-    struct Table {
-        std::string label;
-        std::string bytes;
-        std::string utf8;
-        CorpusLanguage language;
-        bool mustBeLabelled;
-    };
-    std::vector<Table> tables;
+// One table of the whole corpus, with what it must be labelled.
+struct CorpusTable {
+    std::string label;
+    std::string bytes;
+    std::string utf8;
+    CorpusLanguage language;
+    bool mustBeLabelled;
+};
+
+// The whole corpus: each table of each language at 3, 5 and 50 lines, the
+// place lists and the exports. `uncarried` gets the labels of the tables
+// whose set this build does not write (EUC-JP on Windows).
+std::vector<CorpusTable> CorpusTables(std::vector<std::string>* uncarried = nullptr) {
+    std::vector<CorpusTable> tables;
     std::vector<CorpusLanguage> languages = CorpusLanguages();
     for (const CorpusLanguage& language : UnnamedCorpusLanguages()) {
         languages.push_back(language);
@@ -411,9 +406,11 @@ void TallyCorpus(Proposals proposals) {
         for (int lines : {3, 5, 50}) {
             const std::string utf8 = PointTableUtf8(language.language, lines);
             const std::string bytes = EncodeFromUtf8(utf8, language.icuName);
+            const std::string label = std::string(language.label) + " " + std::to_string(lines);
             if (!bytes.empty()) {
-                tables.push_back({std::string(language.label) + " " + std::to_string(lines), bytes,
-                                  utf8, language, false});
+                tables.push_back({label, bytes, utf8, language, false});
+            } else if (uncarried != nullptr) {
+                uncarried->push_back(label);
             }
         }
     }
@@ -433,13 +430,27 @@ void TallyCorpus(Proposals proposals) {
                           CorpusLanguage{Language::Ascii, c.fixture, "", "", ""},
                           *c.label != '\0'});
     }
+    return tables;
+}
+
+// Tallies the whole corpus under every hint. Prints, for each hint, how many
+// tables are labelled right, left unlabelled and labelled wrong; no table may
+// be labelled wrong, and a Western place list of four lines or more is
+// labelled under every hint.
+void TallyCorpus(Proposals proposals) {
+    struct Tally {
+        int right = 0;
+        int unlabelled = 0;
+        int wrong = 0;
+    };
+    const std::vector<CorpusTable> tables = CorpusTables();
     std::printf("\n%s: labelled right / unlabelled / labelled wrong of %zu tables\n",
                 proposals == Proposals::System ? "With the system's detectors"
                                                : "By the detector's own checks",
                 tables.size());
     for (const char* hint : kEveryHint) {
         Tally tally;
-        for (const Table& t : tables) {
+        for (const CorpusTable& t : tables) {
             const LegacyDecision decision = Decide(t.bytes, hint, false, proposals);
             const bool right = Right(decision, t.language, t.bytes, t.utf8);
             EXPECT_TRUE(right) << t.label << ", hint \"" << hint << "\": " << decision.charset.name;
@@ -459,6 +470,55 @@ TEST(DetectorMeasurement, TheWholeCorpusUnderEveryLocale) {
 
 TEST(DetectorMeasurement, TheWholeCorpusUnderEveryLocaleByTheDetectorsOwnChecks) {
     TallyCorpus(Proposals::None);
+}
+
+// The locales the Windows tests run under, each with the ANSI code page Wine
+// gives it: the Linux build takes its hint from the locale's name, the
+// Windows build from that code page (C is 1252 under Wine).
+constexpr std::pair<const char*, int> kTestLocales[] = {
+    {"C", 1252},           {"ko_KR.UTF-8", 949},  {"ja_JP.UTF-8", 932},  {"zh_CN.UTF-8", 936},
+    {"zh_TW.UTF-8", 950},  {"de_DE.UTF-8", 1252}, {"fr_FR.UTF-8", 1252}, {"es_ES.UTF-8", 1252},
+    {"sv_SE.UTF-8", 1252}, {"cs_CZ.UTF-8", 1250}, {"pl_PL.UTF-8", 1250}, {"hu_HU.UTF-8", 1250},
+    {"lt_LT.UTF-8", 1257}, {"ru_RU.UTF-8", 1251}, {"el_GR.UTF-8", 1253}, {"tr_TR.UTF-8", 1254},
+};
+
+// Both builds give every table of the corpus the same label under the same
+// locale: under each, the hint the Linux build takes from the locale and the
+// one the Windows build takes from its ANSI code page decide alike, and the
+// labels are those of tests/fixtures/charsets/corpus-labels.txt, which both
+// builds check (a table per line: its name, then its label under each
+// locale of kTestLocales, tab-separated).
+TEST(DetectorMeasurement, BothBuildsLabelEveryTableAlikeUnderEveryLocale) {
+    std::map<std::string, std::string> committed;
+    std::istringstream lines(CharsetFixture("corpus-labels.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        committed[line.substr(0, line.find('\t'))] = line;
+    }
+    ASSERT_FALSE(committed.empty());
+    std::vector<std::string> uncarried;
+    std::string measured;
+    for (const CorpusTable& t : CorpusTables(&uncarried)) {
+        std::string line = t.label;
+        for (const auto& [locale, ansiCodePage] : kTestLocales) {
+            const LegacyDecision onLinux =
+                Decide(t.bytes, LanguageHintFromLocale(locale), false, Proposals::System);
+            const LegacyDecision onWindows =
+                Decide(t.bytes, LanguageHintOfCodePage(ansiCodePage), false, Proposals::System);
+            EXPECT_EQ(Cell(onLinux), Cell(onWindows)) << t.label << ", " << locale;
+            line += "\t" + Cell(onLinux);
+        }
+        EXPECT_EQ(line, committed[t.label]);
+        committed.erase(t.label);
+        measured += line + "\n";
+    }
+    for (const std::string& label : uncarried) {
+        committed.erase(label);
+    }
+    EXPECT_TRUE(committed.empty()) << committed.size() << " committed tables not measured, such as "
+                                   << committed.begin()->first;
+    if (HasFailure()) {
+        std::printf("The labels measured:\n%s", measured.c_str());
+    }
 }
 
 TEST(LegacyDetector, KoreanSyllablesThatGbkReadsAsHanAreKoreanUnderEveryLocale) {

@@ -167,6 +167,27 @@ TEST_F(FileCommandsTest, NamesShowDecodedFromTheTablesCodePage) {
     EXPECT_EQ(f->dialog->Fields()[0].name, std::string("\xbc\xad\xbf\xef"));
 }
 
+// Three Korean lines in code page 949 whose syllables GBK reads as common Han
+// characters: Korean names, under any language of the system (ctest runs
+// these tests under a German locale as well, where the Windows build's ANSI
+// code page is 1252).
+TEST_F(FileCommandsTest, ThreeKoreanLinesShowTheirNamesInKorean) {
+    f->Load(f->Write("stations.txt", "\xbf\xaa\tX\tY\r\n"
+                                     "\xbc\xad\xbf\xef\xbf\xaa\t126.97\t37.55\r\n"
+                                     "\xba\xce\xbb\xea\xbf\xaa\t129.04\t35.11\r\n"
+                                     "\xb4\xeb\xc0\xfc\xbf\xaa\t127.43\t36.33\r\n"));
+    EXPECT_EQ(f->Rows(), (Texts{"역", "X", "Y"}));
+    EXPECT_EQ(f->dialog->Fields()[0].name, std::string("\xbf\xaa"));
+}
+
+// A table whose code page cannot be told shows its names in the likeliest
+// page: ů of CP1250, which CP1252 reads as ù.
+TEST_F(FileCommandsTest, UntoldNamesShowInTheLikeliestCodePage) {
+    f->Load(f->Write("mine.txt", "D\xf9l\tEAST\tNORTH\r\nA\t1\t2\r\n"));
+    EXPECT_EQ(f->Rows(), (Texts{"Důl", "EAST", "NORTH"}));
+    EXPECT_EQ(f->dialog->Fields()[0].name, std::string("D\xf9l"));
+}
+
 struct OkCase {
     const char* name;
     bool load;

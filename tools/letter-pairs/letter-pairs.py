@@ -13,9 +13,12 @@ dictionary's odd loan word does not make a misread plausible. Sorted and
 counted the same way on every run, so that the output is the same bytes for
 the same iso-codes and dictionaries. (The native names of places, which
 iso_3166-2.json holds, are left out: the detector's tests measure it on
-lists of places, and those are to be text it has not learnt from.)
+lists of places, and those are to be text it has not learnt from. For the
+same reason every Latin word outside ASCII that the HELD-OUT files hold, the
+sources of the tests' tables, is left out of the text, where a dictionary
+has it among its stems: São, Genève or Cēsis.)
 
-    letter-pairs.py OUTPUT.inc [SHARE]   (default /usr/share)
+    letter-pairs.py OUTPUT.inc [SHARE [HELD-OUT...]]   (default /usr/share)
 """
 import gettext
 import os
@@ -146,13 +149,29 @@ def texts_of(share, language):
     return texts
 
 
-def latin_pairs(texts):
+def held_out_words(paths):
+    """The Latin words outside ASCII of the files, folded as the pairs are."""
+    held = set()
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            text = unicodedata.normalize("NFC", f.read())
+        for key, value in SAME_LETTERS.items():
+            text = text.replace(key, value)
+        for word in words(text):
+            if all(is_latin_letter(ch) for ch in word) and any(ord(ch) >= 0x80 for ch in word):
+                held.add(tuple(fold(ord(ch)) for ch in word))
+    return held
+
+
+def latin_pairs(texts, held):
     pairs = {}
     for text in texts:
         for key, value in SAME_LETTERS.items():
             text = text.replace(key, value)
         for word in words(text):
             if not all(is_latin_letter(ch) for ch in word):
+                continue
+            if tuple(fold(ord(ch)) for ch in word) in held:
                 continue
             letters = [START] + [fold(ord(ch)) for ch in word] + [END]
             for a, b in zip(letters, letters[1:]):
@@ -173,12 +192,13 @@ def characters(texts, low, high):
 def main():
     output = sys.argv[1]
     share = sys.argv[2] if len(sys.argv) > 2 else "/usr/share"
+    held = held_out_words(sys.argv[3:])
     out = ["// Written by tools/letter-pairs/letter-pairs.py from the iso-codes package:",
            "// do not edit. Each pair is (first << 32 | second), a word's start 1 and its",
            "// end 2, letters folded to lower case.", ""]
     entries = []
     for language, pages in LANGUAGES.items():
-        pairs = latin_pairs(texts_of(share, language))
+        pairs = latin_pairs(texts_of(share, language), held)
         name = "kPairs_" + language
         out.append(f"constexpr std::uint64_t {name}[] = {{")
         least = max(MIN_COUNT, sum(pairs.values()) * MIN_SHARE)
