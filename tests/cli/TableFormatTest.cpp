@@ -252,6 +252,16 @@ const FormatCase kCases[] = {
      "cells.\n",
      "Record Count: 1\n",
      {"  NAME (String) = Brunnen \"Alte Post\"", "POINT (1 2)"}},
+    // Empty cells fixed: that reading is whole, so the quotes stay, counted.
+    {"AutoWithEmptyCellsFixed",
+     "NAME\tEAST\tNORTH\tDEPTH\n\"A\"\t1\t2\t\nB\t3\t4\t5\n",
+     With(kAuto, With(kXY, {"--empty-cells", "-f", "DEPTH"})),
+     0,
+     "The table was read as cells separated by TABs, every TAB a separator. 1 cell is quoted "
+     "as spreadsheets quote cells; it keeps its quotes.\n"
+     "varnoke-convert --quotes reads such cells without their quotes.\n",
+     "Record Count: 2\n",
+     {"  NAME (String) = \"A\"", "  DEPTH (Real) = (null)", "  DEPTH (Real) = 5.00000000"}},
     {"AutoKeepsAlignedTabs",
      "NAME\t\tEAST\tNORTH\nA\t\t1\t2\nB\t\t3\t4\n",
      With(kAuto, kXY),
