@@ -140,9 +140,16 @@ int ListColumns(const ConvertOptions& options, std::ostream& out, MessageSink& m
         return kExitFailed;
     }
     const Names names = DisplayNames(fields, table);
-    // The reading found, on standard error: standard output is the list.
+    // The reading found, and the options that divide a header of one column
+    // holding another separator, on standard error: standard output is the
+    // list.
     if (table.found) {
         messages.Show(FoundFormatNote(*table.found));
+    }
+    for (const Hint& hint : table.hints) {
+        if (hint.kind == HintKind::Separator) {
+            messages.Show(HintText(hint, names, options.findFormat));
+        }
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         out << i + 1 << '\t' << names[i] << '\n';

@@ -224,6 +224,22 @@ TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.err, "");
 }
 
+// "/?" is the help switch of Windows programs; elsewhere it is a path.
+TEST_F(ConvertTest, SlashQuestionMarkIsTheHelpOnWindows) {
+    const ProcessResult run = Run({"/?"});
+    if (ConvertsOnWindows()) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, Run({"--help"}).out);
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "varnoke-convert: OUTPUT is required\nRun with --help for more information.\n");
+    }
+    EXPECT_EQ(Listing(), std::set<std::string>{});
+}
+
 // With VARNOKE_THREAD_TIMES set (for bench/run --profile), the run ends with
 // one line a thread of its layout, the calling thread's first; without it,
 // with nothing.

@@ -220,6 +220,14 @@ const FormatCase kCases[] = {
      "The table was read as cells separated by commas, with quoted cells.\n",
      "Record Count: 2\n",
      {"  NAME (String) = Mill, old\nby the river", "POINT (1 2)", "POINT (3 4)"}},
+    {"AutoPipesWithAnEmptyCell",
+     "NAME|EAST|NORTH|DEPTH\nA|1|2|\nB|3|4|5\n",
+     With(kAuto, With(kXY, {"-f", "DEPTH"})),
+     0,
+     "The table was read as cells separated by pipes, with quoted cells.\n",
+     "Record Count: 2\n",
+     {"  NAME (String) = A", "  DEPTH (Real) = (null)", "POINT (1 2)",
+      "  DEPTH (Real) = 5.00000000", "POINT (3 4)"}},
     {"AutoEmptyCellsOfASpreadsheetsTabs",
      "NAME\tEAST\tNORTH\tDEPTH\nA\t1\t2\t\n\"B\tC\"\t3\t4\t5\n",
      With(kAuto, With(kXY, {"-f", "DEPTH"})),
@@ -244,6 +252,16 @@ const FormatCase kCases[] = {
      "cells.\n",
      "Record Count: 1\n",
      {"  NAME (String) = Brunnen \"Alte Post\"", "POINT (1 2)"}},
+    // Empty cells fixed: that reading is whole, so the quotes stay, counted.
+    {"AutoWithEmptyCellsFixed",
+     "NAME\tEAST\tNORTH\tDEPTH\n\"A\"\t1\t2\t\nB\t3\t4\t5\n",
+     With(kAuto, With(kXY, {"--empty-cells", "-f", "DEPTH"})),
+     0,
+     "The table was read as cells separated by TABs, every TAB a separator. 1 cell is quoted "
+     "as spreadsheets quote cells; it keeps its quotes.\n"
+     "varnoke-convert --quotes reads such cells without their quotes.\n",
+     "Record Count: 2\n",
+     {"  NAME (String) = \"A\"", "  DEPTH (Real) = (null)", "  DEPTH (Real) = 5.00000000"}},
     {"AutoKeepsAlignedTabs",
      "NAME\t\tEAST\tNORTH\nA\t\t1\t2\nB\t\t3\t4\n",
      With(kAuto, kXY),
@@ -311,7 +329,13 @@ TEST_F(ConvertTest, TheHeaderIsReadByTheTablesRules) {
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, "1\tNAME\n2\tEAST, m\n3\t\"N\"\n");
     const ProcessResult plain = Run({"--list", "in.csv"});
+    EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, "1\t\"NAME\",\"EAST, m\",\"\"\"N\"\"\"\n");
+    // The options that divide such a header, on standard error.
+    EXPECT_EQ(plain.err,
+              "The header has one column, \"\"NAME\",\"EAST, m\",\"\"\"N\"\"\"\": where the "
+              "cells are separated by commas, varnoke-convert --separator auto or "
+              "--separator comma reads them.\n");
 }
 
 TEST_F(ConvertTest, AnUnknownSeparatorIsACommandLineError) {
@@ -366,6 +390,16 @@ TEST_F(ConvertTest, ListFindsTheReadingAndSaysItOnStandardError) {
     EXPECT_EQ(list.out, "1\tNAME\n2\tEAST, m\n3\tfield_3\n4\tNORTH\n");
     EXPECT_EQ(list.err, "The table was read as cells separated by semicolons, with quoted "
                         "cells. Header cell 3 has no name: it is named field_3.\n");
+    // A header of one column that no reading divides: the separator's own
+    // option is named.
+    Write("one.txt", "NAME|EAST\nA|1\nB\n");
+    const ProcessResult one = Run({"--list", "--separator", "auto", "one.txt"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "1\tNAME|EAST\n");
+    EXPECT_EQ(one.err,
+              "The table was read as cells separated by TABs, a run of TABs one separator.\n"
+              "The header has one column, \"NAME|EAST\": where the cells are separated by "
+              "pipes, varnoke-convert --separator pipe reads them.\n");
 }
 
 // A column asked for by name in a header of one column that holds another

@@ -463,6 +463,24 @@ TEST_F(FileChoicesTest, HintsNameTheCellsChoice) {
         << f->user.messages[1];
 }
 
+// A TAB table whole under the plain reading keeps the quotes a spreadsheet
+// wrote around a cell; the note counts them and names no option of the
+// command line.
+TEST_F(FileChoicesTest, QuotedCellsOfAWholeTabTableAreCounted) {
+    f->Load(f->Write("quoted.txt", "NAME\tEAST\tNORTH\n\"Brunnen \"\"Alte Post\"\"\"\t3.5\t51.25\n"
+                                   "Quarry\t2.75\t50.5\n"));
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH"}));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "The table was read as cells separated by TABs, a run of TABs one "
+                                 "separator. 1 cell is quoted as spreadsheets quote cells; it "
+                                 "keeps its quotes."}));
+    const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.values.at(0).at(0), "\"Brunnen \"\"Alte Post\"\"\"");
+}
+
 // The choices stay as the user left them in an accepted chooser, and as
 // they were when a chooser is cancelled.
 TEST_F(FileChoicesTest, ChoicesStayWhileTheProgramRuns) {

@@ -647,6 +647,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, TxtBox, testing::ValuesIn(kTxtBoxCases),
                              return std::string(info.param.name);
                          });
 
+// A typed table is read in the shape found from it, as a picked one is.
+TEST_F(FileCommandsTest, ATypedCsvIsReadAsFound) {
+    f->Write("wells.csv", "NAME;EAST;NORTH\n\"Mill; old\";3,5;51,25\nQuarry;2,75;50,5\n");
+    f->Type(IDC_EDIT_TXT, f->Path("wells.csv"));
+    f->Press(Key::Return);
+    EXPECT_EQ(f->Rows(), (Texts{"NAME", "EAST", "NORTH"}));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete",
+                     "The table was read as cells separated by semicolons, with quoted cells."}));
+    const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0].x, 3.5);
+    EXPECT_EQ(set.points[1].y, 50.5);
+    EXPECT_EQ(set.values.at(0).at(0), "Mill; old");
+}
+
 // Typing alone loads nothing: the list stays as it was until Enter or Tab.
 TEST_F(FileCommandsTest, TypingAloneLoadsNothing) {
     f->Write("wells.txt", kTable);

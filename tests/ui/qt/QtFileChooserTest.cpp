@@ -1,7 +1,7 @@
 // Qt's file chooser with the request's choices: each shown on a row of its
 // own as given, each read back when the user accepts a name, and the
 // request's check asked then, its refusal shown over the chooser, which
-// stays open.
+// stays open. And the question box, whose default is No.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -211,6 +212,25 @@ TEST(QtChoosersInTheDialog, ConvertASemicolonTableWithACoordinateSystem) {
     std::ifstream prj(std::filesystem::path(f.Path("semicolon.prj")));
     const std::string text{std::istreambuf_iterator<char>(prj), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << text;
+}
+
+// The question box (whether to replace a set, to convert again leaving
+// lines out, to convert without X or Y) has Yes and No, No the default:
+// Enter answers No.
+TEST(QtQuestionBox, EnterAnswersNo) {
+    QString text;
+    bool noIsTheDefault = false;
+    WhenUp<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        noIsTheDefault =
+            box.defaultButton() != nullptr && box.defaultButton() == box.button(QMessageBox::No);
+        // Should Enter not close it, Yes does, and the test fails.
+        QTimer::singleShot(5000, &box, [&box] { box.button(QMessageBox::Yes)->click(); });
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(prompts::AskYesNo(nullptr, "Replace the existing set?\n/data/out.shp"));
+    EXPECT_EQ(text.toStdString(), "Replace the existing set?\n/data/out.shp");
+    EXPECT_TRUE(noIsTheDefault);
 }
 
 } // namespace

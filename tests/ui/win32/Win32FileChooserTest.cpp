@@ -2,6 +2,7 @@
 // with its label, each read back when the user accepts a name (the system
 // forgets a combo box's pick once the dialog has closed), and the request's
 // check asked then, its refusal shown over the dialog, which stays open.
+// And the question box, whose default is No.
 // Driven by the messages its controls answer, from a timer of the thread
 // whose modal loop runs it.
 #include <string>
@@ -203,6 +204,61 @@ TEST(Win32FileChooserTest, ReadsTheChoicesWhenANameIsAccepted) {
     EXPECT_EQ(answer.choices[1].text, "EPSG:5186");
     EXPECT_NE(answer.path.find("out.shp"), std::string::npos) << answer.path;
     CoUninitialize();
+}
+
+// What the question box showed, and how long it has been up.
+struct Asked {
+    std::string text;
+    int defaultId = 0;
+    int focusId = 0;
+    bool entered = false;
+    int ticks = 0;
+};
+Asked* g_asked = nullptr;
+
+void CALLBACK AnswerWithEnter(HWND, UINT, UINT_PTR timer, DWORD) {
+    Asked& asked = *g_asked;
+    Windows windows;
+    EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(&windows));
+    if (windows.box == nullptr) {
+        return;
+    }
+    if (!asked.entered) {
+        asked.text = TextOf(GetDlgItem(windows.box, kMessageText));
+        // The default button: the one drawn as the default, which has the
+        // focus.
+        for (const int id : {IDYES, IDNO}) {
+            const HWND button = GetDlgItem(windows.box, id);
+            if (button != nullptr &&
+                (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+                asked.defaultId = id;
+            }
+        }
+        asked.focusId = GetDlgCtrlID(GetFocus());
+        // Enter, as the box's modal loop reads it.
+        PostMessageW(windows.box, WM_KEYDOWN, VK_RETURN, 0);
+        PostMessageW(windows.box, WM_KEYUP, VK_RETURN, 0);
+        asked.entered = true;
+    } else if (++asked.ticks > 100) { // 5 s: Enter did not close it; Yes does
+        KillTimer(nullptr, timer);
+        Press(windows.box, IDYES);
+    }
+}
+
+// The question box (whether to replace a set, to convert again leaving
+// lines out, to convert without X or Y) has Yes and No, No the default:
+// Enter answers No.
+TEST(Win32QuestionBox, EnterAnswersNo) {
+    Asked asked;
+    g_asked = &asked;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerWithEnter);
+    const bool yes = prompts::AskYesNo(nullptr, "Replace the existing set?\nC:\\data\\out.shp");
+    KillTimer(nullptr, timer);
+    g_asked = nullptr;
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(asked.text, "Replace the existing set?\nC:\\data\\out.shp");
+    EXPECT_EQ(asked.defaultId, IDNO);
+    EXPECT_EQ(asked.focusId, IDNO);
 }
 
 } // namespace
