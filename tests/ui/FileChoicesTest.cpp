@@ -468,6 +468,29 @@ TEST_F(FileChoicesTest, ChoicesStayWhileTheProgramRuns) {
     EXPECT_EQ(f->Text(IDC_EDIT_SHP), f->Path("b.shp"));
 }
 
+// The program started again, after a run that made every choice and
+// completed, shows every chooser with its defaults: nothing of the choices
+// outlives the dialog.
+TEST_F(FileChoicesTest, ChoicesStartAfreshWithEachStart) {
+    const std::string table = "NAME;EAST;NORTH\nOld Mill;3.5;51.25\nQuarry;2.75;50.5\n";
+    f->Load(f->Write("wells.txt", table), {{kCellsLabel, "Semicolon"},
+                                           {kCharsetLabel, "Windows-1252 (Western European)"},
+                                           {kDecimalLabel, "Point"}});
+    f->ChooseOutput(f->Path("out.shp"),
+                    {{kCrsLabel, "EPSG:5186"}, {kWidthsLabel, "As wide as their longest value"}});
+    f->ConvertWithXAndY();
+    ASSERT_EQ(f->user.messages, Texts{"Complete"});
+    ASSERT_FALSE(f->Open());
+
+    f.reset(); // the program started again
+    f = std::make_unique<DialogFixture>();
+    ASSERT_TRUE(f->ok);
+    f->Load(f->Write("wells.txt", table));
+    EXPECT_EQ(Shown(), OpenDialogChoices({}));
+    f->ChooseOutput(f->Path("out.shp"));
+    EXPECT_EQ(Shown(), SaveDialogChoices({}));
+}
+
 // A named coordinate system becomes the set's .prj, in ESRI's words.
 TEST_F(FileChoicesTest, CoordinateSystemIsWrittenAsThePrj) {
     f->Load(f->Write("wells.txt", kTable));
