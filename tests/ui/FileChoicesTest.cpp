@@ -321,6 +321,23 @@ TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
     EXPECT_EQ(ReadShapeSet(f->Path("b")).points.at(1).x, 275);
 }
 
+// Columns that each show another decimal mark are each read with their own;
+// the note after "Complete" names the choice that reads all with one.
+TEST_F(FileChoicesTest, DisagreeingColumnsNoteNamesTheChoice) {
+    f->Load(f->Write("marks.txt", "NAME\tEAST\tNORTH\nA\t3,5\t51.25\nB\t2,75\t50.5\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "The columns do not agree on the decimal mark: the decimal comma "
+                                 "in EAST (line 2); the decimal point in NORTH (line 2). Each of "
+                                 "them was read with its own mark, the other columns with the "
+                                 "decimal point; \"Decimal mark\" where the table is picked (TXT "
+                                 "File \"...\") reads every column with one."}));
+    const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0], (test::Point{3.5, 51.25}));
+}
+
 // The tables people have convert by picking the file, marking X and Y,
 // naming the output and pressing OK, their shape found from the table.
 struct EverydayTable {
