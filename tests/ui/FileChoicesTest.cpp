@@ -293,6 +293,9 @@ TEST_F(FileChoicesTest, UntoldCodePageNoteNamesTheChoice) {
     const std::string hint = "\n\nName the table's character set with \"Character set\" where the "
                              "table is picked (TXT File \"...\"), for example ";
     EXPECT_NE(note.find(hint), std::string::npos) << note;
+    // The dialog's notes name its own choices, never the converter's options.
+    EXPECT_EQ(note.find("varnoke-convert"), std::string::npos) << note;
+    EXPECT_EQ(note.find("--"), std::string::npos) << note;
     EXPECT_FALSE(Exists(f->Path("out.cpg")));
 }
 
