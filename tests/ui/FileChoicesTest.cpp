@@ -293,6 +293,9 @@ TEST_F(FileChoicesTest, UntoldCodePageNoteNamesTheChoice) {
     const std::string hint = "\n\nName the table's character set with \"Character set\" where the "
                              "table is picked (TXT File \"...\"), for example ";
     EXPECT_NE(note.find(hint), std::string::npos) << note;
+    // The dialog's notes name its own choices, never the converter's options.
+    EXPECT_EQ(note.find("varnoke-convert"), std::string::npos) << note;
+    EXPECT_EQ(note.find("--"), std::string::npos) << note;
     EXPECT_FALSE(Exists(f->Path("out.cpg")));
 }
 
@@ -319,6 +322,23 @@ TEST_F(FileChoicesTest, MixedMarksNoteNamesTheChoice) {
     f->ConvertWithXAndY();
     EXPECT_EQ(f->user.messages, Texts{"Complete"});
     EXPECT_EQ(ReadShapeSet(f->Path("b")).points.at(1).x, 275);
+}
+
+// Columns that each show another decimal mark are each read with their own;
+// the note after "Complete" names the choice that reads all with one.
+TEST_F(FileChoicesTest, DisagreeingColumnsNoteNamesTheChoice) {
+    f->Load(f->Write("marks.txt", "NAME\tEAST\tNORTH\nA\t3,5\t51.25\nB\t2,75\t50.5\n"));
+    f->ChooseOutput(f->Path("out.shp"));
+    f->ConvertWithXAndY();
+    EXPECT_EQ(f->user.messages,
+              (Texts{"Complete", "The columns do not agree on the decimal mark: the decimal comma "
+                                 "in EAST (line 2); the decimal point in NORTH (line 2). Each of "
+                                 "them was read with its own mark, the other columns with the "
+                                 "decimal point; \"Decimal mark\" where the table is picked (TXT "
+                                 "File \"...\") reads every column with one."}));
+    const test::ShapeSet set = ReadShapeSet(f->Path("out"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0], (test::Point{3.5, 51.25}));
 }
 
 // The tables people have convert by picking the file, marking X and Y,
@@ -507,6 +527,29 @@ TEST_F(FileChoicesTest, ChoicesStayWhileTheProgramRuns) {
     EXPECT_EQ(f->user.requests[4].choices[0].text, "EPSG:5186");
     EXPECT_EQ(f->user.requests[5].choices[0].text, "EPSG:5186");
     EXPECT_EQ(f->Text(IDC_EDIT_SHP), f->Path("b.shp"));
+}
+
+// The program started again, after a run that made every choice and
+// completed, shows every chooser with its defaults: nothing of the choices
+// outlives the dialog.
+TEST_F(FileChoicesTest, ChoicesStartAfreshWithEachStart) {
+    const std::string table = "NAME;EAST;NORTH\nOld Mill;3.5;51.25\nQuarry;2.75;50.5\n";
+    f->Load(f->Write("wells.txt", table), {{kCellsLabel, "Semicolon"},
+                                           {kCharsetLabel, "Windows-1252 (Western European)"},
+                                           {kDecimalLabel, "Point"}});
+    f->ChooseOutput(f->Path("out.shp"),
+                    {{kCrsLabel, "EPSG:5186"}, {kWidthsLabel, "As wide as their longest value"}});
+    f->ConvertWithXAndY();
+    ASSERT_EQ(f->user.messages, Texts{"Complete"});
+    ASSERT_FALSE(f->Open());
+
+    f.reset(); // the program started again
+    f = std::make_unique<DialogFixture>();
+    ASSERT_TRUE(f->ok);
+    f->Load(f->Write("wells.txt", table));
+    EXPECT_EQ(Shown(), OpenDialogChoices({}));
+    f->ChooseOutput(f->Path("out.shp"));
+    EXPECT_EQ(Shown(), SaveDialogChoices({}));
 }
 
 // A named coordinate system becomes the set's .prj, in ESRI's words.

@@ -233,5 +233,63 @@ TEST(QtQuestionBox, EnterAnswersNo) {
     EXPECT_TRUE(noIsTheDefault);
 }
 
+// Every choice of both, made in Qt's choosers: a short French table in
+// Windows-1252, its cells between semicolons, each EAST a lone "1,250",
+// converted into a set with a coordinate system and fitted text columns.
+TEST(QtChoosersInTheDialog, ConvertWithEveryChoiceMade) {
+    test::DialogFixture f;
+    ASSERT_TRUE(f.ok);
+    Prompts::SetFileDialogSeam({}); // the real choosers; the message boxes stay answered
+    const std::string table = f.Write("fr.txt", "R\xe9gion;EAST;NORTH\r\n"
+                                                "\xe9t\xe9;1,250;2\r\n"
+                                                "\xe0 c\xf4t\xe9;2,500;3\r\n");
+    const auto pick = [](QFileDialog& chooser, const char* label, const char* item) {
+        auto* list = chooser.findChild<QComboBox*>(QString::fromUtf8(label));
+        ASSERT_NE(list, nullptr) << label;
+        const int at = list->findText(QString::fromUtf8(item));
+        ASSERT_GE(at, 0) << item;
+        list->setCurrentIndex(at);
+    };
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        pick(chooser, "Cells", "Semicolon");
+        pick(chooser, "Character set", "Windows-1252 (Western European)");
+        pick(chooser, "Decimal mark", "Point");
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(table));
+        Accept(chooser);
+    });
+    f.Click(IDC_BTN_TXT);
+    EXPECT_EQ(f.Rows(), (Texts{"Région", "EAST", "NORTH"}));
+
+    const std::string output = f.Path("fr.shp");
+    WhenUp<QFileDialog>([&](QFileDialog& chooser) {
+        chooser.findChild<QLineEdit*>(QStringLiteral("Coordinate system"))
+            ->setText(QStringLiteral("EPSG:5186"));
+        pick(chooser, "Text columns", "As wide as their longest value");
+        chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(output));
+        Accept(chooser);
+    });
+    f.Click(IDC_BTN_SHP);
+    EXPECT_EQ(f.Text(IDC_EDIT_SHP), output);
+
+    f.ConvertWithXAndY();
+    EXPECT_EQ(f.user.messages, Texts{"Complete"});
+    const test::ShapeSet set = test::ReadShapeSet(f.Path("fr"));
+    ASSERT_EQ(set.points.size(), 2u);
+    EXPECT_EQ(set.points[0], (test::Point{1250, 2}));
+    EXPECT_EQ(set.points[1], (test::Point{2500, 3}));
+    ASSERT_FALSE(set.columns.empty());
+    EXPECT_EQ(set.columns[0].width, 6); // "à côté", fitted
+    EXPECT_EQ(set.values.at(1).at(0), std::string("\xe0 c\xf4t\xe9"));
+    const auto read = [](const std::string& path) {
+        std::ifstream in{std::filesystem::path(path), std::ios::binary};
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    EXPECT_EQ(read(f.Path("fr.cpg")), "1252");
+    const std::string prj = read(f.Path("fr.prj"));
+    EXPECT_EQ(prj.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << prj;
+}
+
 } // namespace
 } // namespace varnoke

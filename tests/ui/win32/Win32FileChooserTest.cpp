@@ -1,10 +1,14 @@
 // The system's file dialog with the request's choices: each shown as given
 // with its label, each read back when the user accepts a name (the system
 // forgets a combo box's pick once the dialog has closed), and the request's
-// check asked then, its refusal shown over the dialog, which stays open.
-// And the question box, whose default is No.
+// check asked then, its refusal shown over the dialog, which stays open;
+// the program's own Open and Save dialogs with every choice made there,
+// through to the set; and the question box, whose default is No.
 // Driven by the messages its controls answer, from a timer of the thread
 // whose modal loop runs it.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,10 +19,13 @@
 #include <objbase.h>
 
 #include "DialogDriver.h"
+#include "DialogWindow.h"
 #include "Files.h"
 #include "PromptWindows.h"
 #include "Prompts.h"
+#include "ShapeSet.h"
 #include "Wide.h"
+#include "resource.h"
 
 namespace varnoke {
 namespace {
@@ -259,6 +266,115 @@ TEST(Win32QuestionBox, EnterAnswersNo) {
     EXPECT_EQ(asked.text, "Replace the existing set?\nC:\\data\\out.shp");
     EXPECT_EQ(asked.defaultId, IDNO);
     EXPECT_EQ(asked.focusId, IDNO);
+}
+
+// The program's own choosers, as a user fills them: every choice of the
+// Open dialog and of the Save dialog picked in the system's dialog, and each
+// read back as the run needs it.
+struct Script {
+    std::wstring table;
+    std::wstring output;
+    int step = 0;
+    int ticks = 0;
+};
+Script* g_script = nullptr;
+
+// Picks `item` in the list after the label `label`; false when there is none.
+bool Pick(HWND chooser, const std::string& label, const std::string& item) {
+    HWND list = Control(chooser, label, L"ComboBox");
+    const std::wstring wide = win32::Widen(item);
+    const LRESULT at = list == nullptr
+                           ? CB_ERR
+                           : SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(wide.c_str()));
+    return at != CB_ERR && SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0) == at;
+}
+
+void CALLBACK Choose(HWND, UINT, UINT_PTR timer, DWORD) {
+    Script& script = *g_script;
+    Windows windows;
+    EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(&windows));
+    if (++script.ticks > 400) { // 20 s: give up, and close what is open
+        KillTimer(nullptr, timer);
+        if (windows.chooser != nullptr) {
+            Press(windows.chooser, IDCANCEL);
+        }
+        return;
+    }
+    if (windows.chooser == nullptr) {
+        return;
+    }
+    HWND crs = Control(windows.chooser, "Coordinate system:", L"Edit");
+    if (script.step == 0 && crs == nullptr) { // the Open dialog
+        if (Pick(windows.chooser, "Cells:", "Semicolon") &&
+            Pick(windows.chooser, "Character set:", "Windows-1252 (Western European)") &&
+            Pick(windows.chooser, "Decimal mark:", "Point")) {
+            SetWindowTextW(GetDlgItem(windows.chooser, kFileNameBox), script.table.c_str());
+            Press(windows.chooser, IDOK);
+            ++script.step;
+        }
+    } else if (script.step == 1 && crs != nullptr) { // the Save dialog
+        if (Pick(windows.chooser, "Text columns:", "As wide as their longest value")) {
+            SetWindowTextW(crs, L"EPSG:5186");
+            SetWindowTextW(GetDlgItem(windows.chooser, kFileNameBox), script.output.c_str());
+            Press(windows.chooser, IDOK);
+            ++script.step;
+        }
+    }
+}
+
+// The path as the system's dialog takes it: with its own separators.
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = win32::Widen(path);
+    for (wchar_t& c : wide) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return wide;
+}
+
+std::string ReadText(const std::string& shown) {
+    std::ifstream in(test::FileSystemPathOf(shown), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Win32ChoosersInTheDialog, ConvertWithEveryChoiceMadeInTheSystemsDialogs) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        test::DialogFixture f;
+        ASSERT_TRUE(f.ok);
+        Prompts::SetFileDialogSeam({}); // the real choosers; the message boxes stay answered
+        // A short French table in Windows-1252, its cells between semicolons,
+        // each EAST a lone "1,250".
+        const std::string table = f.Write("fr.txt", "R\xe9gion;EAST;NORTH\r\n"
+                                                    "\xe9t\xe9;1,250;2\r\n"
+                                                    "\xe0 c\xf4t\xe9;2,500;3\r\n");
+        Script script;
+        script.table = SystemPath(table);
+        script.output = SystemPath(f.Path("fr.shp"));
+        g_script = &script;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, Choose);
+        f.Click(IDC_BTN_TXT);
+        EXPECT_EQ(script.step, 1);
+        EXPECT_EQ(f.Rows(), (Texts{"Région", "EAST", "NORTH"}));
+        f.Click(IDC_BTN_SHP);
+        KillTimer(nullptr, timer);
+        g_script = nullptr;
+        ASSERT_EQ(script.step, 2);
+
+        f.ConvertWithXAndY();
+        EXPECT_EQ(f.user.messages, Texts{"Complete"});
+        const test::ShapeSet set = test::ReadShapeSet(FileSystemPath(f.Path("fr")));
+        ASSERT_EQ(set.points.size(), 2u);
+        EXPECT_EQ(set.points[0], (test::Point{1250, 2}));
+        EXPECT_EQ(set.points[1], (test::Point{2500, 3}));
+        ASSERT_FALSE(set.columns.empty());
+        EXPECT_EQ(set.columns[0].width, 6); // "à côté", fitted
+        EXPECT_EQ(set.values.at(1).at(0), std::string("\xe0 c\xf4t\xe9"));
+        EXPECT_EQ(ReadText(f.Path("fr.cpg")), "1252");
+        const std::string prj = ReadText(f.Path("fr.prj"));
+        EXPECT_EQ(prj.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << prj;
+    }
+    CoUninitialize();
 }
 
 } // namespace
