@@ -67,11 +67,12 @@ type_into Save "Coordinate system" "EPSG:99999"
 type_into Save "#0x480" "$(windows_path "$data/korea.shp")"
 xdotool key Return
 answer_box "Coordinate system: " Return
-grep -qF "EPSG:99999" <<<"$box" || fail "the refusal does not name EPSG:99999: $box"
+refusal=$box
+grep -qF "EPSG:99999" <<<"$refusal" || fail "the refusal does not name EPSG:99999: $refusal"
 answer_chooser Save "$(windows_path "$data/korea.shp")" "Coordinate system=EPSG:5186"
 click_ok
 finish ""
 [ -f "$data/korea.prj" ] || fail "no korea.prj"
 info=$(ogrinfo -ro -so -al "$data/korea.shp")
 grep -qF 'ID["EPSG",5186]' <<<"$info" || fail "korea.prj is not EPSG:5186: $info"
-echo "end-to-end: a set converted with \"Coordinate system: EPSG:5186\" typed, after \"$box\""
+echo "end-to-end: a set converted with \"Coordinate system: EPSG:5186\" typed, after \"$refusal\""

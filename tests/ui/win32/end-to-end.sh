@@ -34,11 +34,15 @@ printf 'NAME\tEAST\tNORTH\nA\t1\t2\nB\t3\t4\nC\t5\t6\n' >"$data/more.txt"
 start_program
 click 43 11 141 13 # the TXT File box
 xdotool type --delay 20 "$(windows_path "$data/more.txt")"
+poll 5 shows_text "Varnoke (Point Type)" "#1000" "$(windows_path "$data/more.txt")" ||
+  fail "the TXT File box does not show the path typed"
 xdotool key Return
 wait_fields EAST
 mark_x_and_y 1 2
 click 43 121 141 13 # the SHP File box
 xdotool type --delay 20 "$(windows_path "$data/wells.shp")"
+poll 5 shows_text "Varnoke (Point Type)" "#1009" "$(windows_path "$data/wells.shp")" ||
+  fail "the SHP File box does not show the path typed"
 xdotool key Return
 answer_box "Shp file is already exist." Return
 answer_box "Replace the existing set?" y
