@@ -28,7 +28,7 @@ fail() {
   exit 1
 }
 
-rm -rf "$work/home" "$work/runtime" "$work/data"
+rm -rf "${work:?}/home" "${work:?}/runtime" "${work:?}/data"
 mkdir -p "$work/home/.config" "$work/home/.cache" "$work/home/.local/share" \
   "$work/home/.local/state" "$work/runtime" "$work/data"
 chmod 700 "$work/runtime"
@@ -64,7 +64,8 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb named no display"
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 echo "display $DISPLAY"
 
 # The names of the shown windows, for a failure's message.
@@ -89,26 +90,38 @@ wait_window() {
   [ -n "$window" ] || fail "no window \"$1\" among: $(windows)"
   timeout 10 xdotool windowfocus --sync "$window" || fail "\"$1\" did not take the keyboard"
 }
+# The ids of the shown windows, sorted.
+shown() { xdotool search --onlyvisible --name '.*' 2>/dev/null | sort | tr '\n' ' '; }
 # Until window $1 is no longer shown, in 30 seconds at most.
 wait_closed() {
   for _ in $(seq 300); do
-    xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1" || return 0
+    shown | grep -qw -- "$1" || return 0
     sleep 0.1
   done
   fail "window $1 stayed; shown: $(windows)"
+}
+# Until the shown windows are $1 again, in 30 seconds at most.
+wait_shown() {
+  for _ in $(seq 300); do
+    [ "$(shown)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "other windows stayed; shown: $(windows)"
 }
 
 muldiv() { echo $(((2 * $1 * $2 + $3) / (2 * $3))); }
 # The base units whose template size, 211 × 166, the window has.
 base_units() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW units
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  ox=$X oy=$Y bx= by=
+  local X Y WIDTH HEIGHT units
+  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  ox=$X oy=$Y bx='' by=
   for units in $(seq 1 100); do
     [ -z "$bx" ] && [ "$(muldiv 211 "$units" 4)" = "$WIDTH" ] && bx=$units
     [ -z "$by" ] && [ "$(muldiv 166 "$units" 8)" = "$HEIGHT" ] && by=$units
   done
-  [ -n "$bx" ] && [ -n "$by" ] || fail "a window of ${WIDTH}x$HEIGHT is not the template's 211 x 166"
+  if [ -z "$bx" ] || [ -z "$by" ]; then
+    fail "a window of ${WIDTH}x$HEIGHT is not the template's 211 x 166"
+  fi
 }
 # A click on the centre of the template's rectangle X Y CX CY; with a fifth
 # argument, that many pixels from its left edge (a radio button's mark).
@@ -130,11 +143,15 @@ start() {
   program=$!
   wait_window 'Varnoke \(Point Type\)' 30
   main=$window
+  alone=$(shown)
   base_units
 }
-# Back to the main dialog once the file dialog $1 has closed.
+# Back to the main dialog once the file dialog has closed with every window
+# it showed: the list of names that match what is typed into "File name"
+# can outlast the dialog for a moment, and holds the keyboard while it is
+# shown.
 back_to_main() {
-  wait_closed "$1"
+  wait_shown "$alone"
   timeout 10 xdotool windowfocus --sync "$main" || fail "the dialog did not take the keyboard back"
 }
 # In a closed list with the focus: the item that starts with $1.
@@ -163,7 +180,7 @@ open_table() {
   fi
   xdotool type --delay 10 "$path"
   keys Return
-  back_to_main "$window"
+  back_to_main
 }
 # The field list's row $1 (0 the first), from the TXT File "..." button:
 # the list follows it. End, then Home, select the first row whatever the
@@ -194,7 +211,7 @@ save_set() {
   fi
   xdotool type --delay 10 "$1"
   keys Return
-  back_to_main "$window"
+  back_to_main
 }
 # OK, then every box answered with Enter ("Complete", then the notes, if
 # any) until the program ends, in 60 seconds at most.
