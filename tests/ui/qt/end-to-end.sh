@@ -14,14 +14,14 @@
 # End and Down in the field list, the first letters of an item in a closed
 # list, Alt+N for the file dialogs' "File name" box.
 set -euo pipefail
-varnoke=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mkdir -p "$2" && cd "$2" && pwd)
 for tool in Xvfb xdotool ogrinfo gdalsrsinfo; do
   if ! command -v "$tool" >/dev/null; then
     echo "end-to-end: skipped: $tool is not installed (scripts/install-deps installs it)" >&2
     exit 77
   fi
 done
+varnoke=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mkdir -p "$2" && cd "$2" && pwd)
 
 fail() {
   echo "end-to-end: $*" >&2
@@ -43,7 +43,7 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/runtime/no-bus
 unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
   QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_IM_MODULE \
   XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
-  GNOME_DESKTOP_SESSION_ID SESSION_MANAGER XMODIFIERS
+  GNOME_DESKTOP_SESSION_ID SESSION_MANAGER XMODIFIERS WAYLAND_DISPLAY XAUTHORITY
 
 # A display number no other server holds, which Xvfb picks and writes once
 # it takes connections.
