@@ -2,10 +2,7 @@
 // own as given, each read back when the user accepts a name, and the
 // request's check asked then, its refusal shown over the chooser, which
 // stays open. And the question box, whose default is No.
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -209,8 +206,7 @@ TEST(QtChoosersInTheDialog, ConvertASemicolonTableWithACoordinateSystem) {
     ASSERT_EQ(set.points.size(), 2u);
     EXPECT_EQ(set.points[0].x, 3.5);
     EXPECT_EQ(set.points[0].y, 51.25);
-    std::ifstream prj(std::filesystem::path(f.Path("semicolon.prj")));
-    const std::string text{std::istreambuf_iterator<char>(prj), std::istreambuf_iterator<char>()};
+    const std::string text = test::ReadFile(f.Path("semicolon.prj"));
     EXPECT_EQ(text.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << text;
 }
 
@@ -282,12 +278,8 @@ TEST(QtChoosersInTheDialog, ConvertWithEveryChoiceMade) {
     ASSERT_FALSE(set.columns.empty());
     EXPECT_EQ(set.columns[0].width, 6); // "à côté", fitted
     EXPECT_EQ(set.values.at(1).at(0), std::string("\xe0 c\xf4t\xe9"));
-    const auto read = [](const std::string& path) {
-        std::ifstream in{std::filesystem::path(path), std::ios::binary};
-        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    };
-    EXPECT_EQ(read(f.Path("fr.cpg")), "1252");
-    const std::string prj = read(f.Path("fr.prj"));
+    EXPECT_EQ(test::ReadFile(f.Path("fr.cpg")), "1252");
+    const std::string prj = test::ReadFile(f.Path("fr.prj"));
     EXPECT_EQ(prj.rfind("PROJCS[\"Korea_2000_Korea_Central_Belt_2010\",", 0), 0u) << prj;
 }
 
